@@ -1,0 +1,36 @@
+#include "mainwindow.h"
+#include "settingsfile.h"
+#include "varntranslatormanager.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSettings>
+
+#include <atomic>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/ZRVO.ico")));
+    QApplication::setApplicationVersion(QStringLiteral("6.25.301.1"));
+    qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
+
+    // Read-only: this settings object lives until the event loop has ended.
+    auto languageSettings = std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
+    languageSettings->beginGroup(QStringLiteral("Language"));
+    const int language = settingsInt(languageSettings->value(QStringLiteral("CurLan"), QStringLiteral("0")));
+    languageSettings->endGroup();
+    VarnTranslatorManager::instance()->setLanguage(language);
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    const int result = app->exec();
+
+    window.reset();
+    languageSettings.reset();
+    app.reset();
+    return result;
+}

@@ -1,0 +1,21 @@
+#include "settingsfile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QVariant>
+
+QString settingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QDir::separator()
+        + QStringLiteral("ZIRVO.cfg");
+}
+
+QString cardGroupName(int comno)
+{
+    return QStringLiteral("Card") + QString::number(comno);
+}
+
+int settingsInt(const QVariant &value)
+{
+    return value.toString().toInt();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Path of the settings file "ZIRVO.cfg" in the user's application configuration
+// directory. Built afresh at every access; every reader and writer opens its own
+// QSettings(settingsFilePath(), QSettings::IniFormat) for one operation.
+QString settingsFilePath();
+
+// Settings group of a board panel: "Card" followed by the board number.
+QString cardGroupName(int comno);
+
+// Integer value of a stored text, 0 when the text is not a whole number.
+int settingsInt(const QVariant &value);

@@ -1,0 +1,89 @@
+/*
+ * ZIRVO board library interface.
+ *
+ * Plain C functions, one build per transport: libZIRVO_Net.so (network),
+ * libZIRVO.so (serial) and libZIRVO_PCIE.so (PCIe). Every function that
+ * reports an outcome returns 0 on success and an error code otherwise
+ * (see boarderrortext.h for the texts).
+ *
+ * comno is the board number, 0 to 15. Numbers outside that range give
+ * ZIRVO_ERR_COMNO; a call on a board that is not open gives ZIRVO_ERR_NOT_OPEN.
+ */
+#ifndef ZIRVO_BOARD_H
+#define ZIRVO_BOARD_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(ZIRVO_BUILDING_LIBRARY)
+#define ZIRVO_API __attribute__((visibility("default")))
+#else
+#define ZIRVO_API
+#endif
+
+/* Result codes the library returns. */
+enum {
+    ZIRVO_OK = 0,
+    ZIRVO_ERR_COMNO = 1,            /* board number outside 0..15 */
+    ZIRVO_ERR_OPEN = 2,             /* no board answers on the port */
+    ZIRVO_ERR_NOT_OPEN = 4,         /* the board number is not open */
+    ZIRVO_ERR_SECONDEVERY = 5,      /* delayed output step not 18, 19 or 20 */
+    ZIRVO_ERR_COMNO_IN_USE = 6,     /* board number already open */
+    ZIRVO_ERR_PULSER_CREATE = 13,
+    ZIRVO_ERR_PULSER_NONE = 14,
+    ZIRVO_ERR_TIMEOUT = 15,
+    ZIRVO_ERR_BITNO = 16,
+    ZIRVO_ERR_PULSER_LIMIT = 17,
+    ZIRVO_ERR_WRITE = 22,
+    ZIRVO_ERR_READ = 23,
+    ZIRVO_ERR_WRITE_TIMEOUT = 24,
+    ZIRVO_ERR_NOT_SUPPORTED = 25
+};
+
+#define ZIRVO_MAX_BOARDS 16
+
+/*
+ * Board event: called on a library thread whenever a line of a group changes.
+ * user is the pointer given to iolb_board_setcallback.
+ */
+typedef void (*ZIR_VO_CALLBACK)(void *user, uint16_t comno, uint16_t group,
+                                uint32_t inputstatus, uint32_t outputstatus,
+                                uint32_t inputstatus_last, uint32_t outputstatus_last,
+                                uint8_t framenum);
+
+/* port: "address:port" (network), a serial port name or path (serial), "PCIE" (PCIe). */
+ZIRVO_API int32_t iolb_board_open(const char *port, uint16_t comno);
+ZIRVO_API int32_t iolb_board_close(uint16_t comno);
+/* Non-zero while the board answers. */
+ZIRVO_API int32_t iolb_board_isconnected(uint16_t comno);
+ZIRVO_API int32_t iolb_board_getboardinfo(uint16_t comno, uint8_t *firmware, uint8_t *cardtype);
+/* frameno may be null: then the call only tells whether the board is open and answering. */
+ZIRVO_API int32_t iolb_board_getcurframeno(int16_t comno, uint8_t *frameno);
+/* callback null removes it; no call of the old callback starts after this returns. */
+ZIRVO_API int32_t iolb_board_setcallback(uint16_t comno, ZIR_VO_CALLBACK callback, void *user);
+
+/* The 32 line levels of a group (bit i = line group*32+i); 0 when unreadable. */
+ZIRVO_API uint32_t iolb_read_inport(uint16_t comno, uint16_t group);
+ZIRVO_API uint32_t iolb_read_outport(uint16_t comno, uint16_t group);
+/* Level of an output line, 0 = off. */
+ZIRVO_API int32_t iolb_read_outbit(uint16_t comno, uint16_t bitno);
+ZIRVO_API int32_t iolb_write_outbit(uint16_t comno, uint16_t bitno, uint8_t level);
+
+/* Switch output 0 on now and off after multiple steps of 0.1 s (18), 0.5 s (19) or 1.0 s (20). */
+ZIRVO_API int32_t iolb_write_delayOff(uint16_t comno, uint8_t secondevery, uint8_t multiple);
+
+/* Pulse generators; times in milliseconds. */
+ZIRVO_API int32_t iolb_board_pulser_isbusy(uint16_t comno, uint16_t bitno, uint8_t *busy);
+ZIRVO_API int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive,
+                                          uint16_t count, uint16_t timePositive,
+                                          uint16_t timeNegative, uint16_t timeFirst);
+ZIRVO_API int32_t iolb_board_pulser_terminate(uint16_t comno, int32_t bitno);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZIRVO_BOARD_H */

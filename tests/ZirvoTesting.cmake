@@ -1,0 +1,31 @@
+# zirvo_add_test(NAME SOURCES ... [VARIANT net|com|pcie] [BOARDLIB target] [LIBRARIES ...] [LABELS ...])
+#
+# A Qt Test executable under CTest, offscreen, with a configuration directory of
+# its own so that tests never share a settings file. VARIANT links that program's
+# main window, panel and resources; BOARDLIB the board library to run against
+# (zirvo_fake for unit tests, a real library for integration tests).
+# Test programs live in tests/bin, away from the programs and their catalogues.
+function(zirvo_add_test name)
+  cmake_parse_arguments(T "" "VARIANT;BOARDLIB;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  if(T_VARIANT)
+    target_link_libraries(${name} PRIVATE zirvo_resources_${T_VARIANT} zirvo_variant_${T_VARIANT}
+      zirvo_window_${T_VARIANT})
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBRARIES} ${T_BOARDLIB} Qt5::Test Qt5::Widgets)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(home ${CMAKE_BINARY_DIR}/tests/home/${name})
+  file(MAKE_DIRECTORY ${home}/run)
+  file(CHMOD ${home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run;ZIRVO_TEST_HOME=${home}"
+    TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

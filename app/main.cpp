@@ -20,10 +20,7 @@ int main(int argc, char *argv[])
 
     // Read-only: this settings object lives until the event loop has ended.
     auto languageSettings = std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
-    languageSettings->beginGroup(QStringLiteral("Language"));
-    const int language = settingsInt(languageSettings->value(QStringLiteral("CurLan"), QStringLiteral("0")));
-    languageSettings->endGroup();
-    VarnTranslatorManager::instance()->setLanguage(language);
+    VarnTranslatorManager::instance()->setLanguage(storedLanguage(*languageSettings));
 
     auto window = std::make_unique<MainWindow>();
     window->show();

@@ -1,6 +1,7 @@
 #include "settingsfile.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -18,4 +19,12 @@ QString cardGroupName(int comno)
 int settingsInt(const QVariant &value)
 {
     return value.toString().toInt();
+}
+
+int storedLanguage(QSettings &settings)
+{
+    settings.beginGroup(QStringLiteral("Language"));
+    const int language = settingsInt(settings.value(QStringLiteral("CurLan"), QStringLiteral("0")));
+    settings.endGroup();
+    return language;
 }

@@ -11,5 +11,10 @@ QString settingsFilePath();
 // Settings group of a board panel: "Card" followed by the board number.
 QString cardGroupName(int comno);
 
+class QSettings;
+
 // Integer value of a stored text, 0 when the text is not a whole number.
 int settingsInt(const QVariant &value);
+
+// The stored interface language "CurLan" of group "Language"; absent reads as "0".
+int storedLanguage(QSettings &settings);

@@ -51,7 +51,8 @@ void VarnTranslatorManager::setLanguage(int language)
 void VarnTranslatorManager::unloadTranslators()
 {
     for (QTranslator *translator : qAsConst(translators)) {
-        QCoreApplication::removeTranslator(translator);
+        if (QCoreApplication::instance())   // gone when the manager dies at process exit
+            QCoreApplication::removeTranslator(translator);
         delete translator;
     }
     translators.clear();

@@ -1,0 +1,76 @@
+#include "boarderrortext.h"
+#include "fakeboardlib.h"
+#include "mainwindowprobe.h"
+#include "modalanswer.h"
+
+#include <QtTest>
+
+// The PCIe program's main window on the recording fake of the board library.
+class MainWindowPcieTest : public QObject
+{
+    Q_OBJECT
+
+    static QList<SeenBox> open(const MainWindowProbe &w, const QString &text)
+    {
+        w.selector()->setEditText(text);
+        return answerBoxes([&] { w.click("pushButtonOpen"); });
+    }
+
+private slots:
+    void init() { fakeboard::reset(); }
+
+    void refreshListsSixteenNumbersAtOnce()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        QCOMPARE(w.selector()->count(), 16);
+        QCOMPARE(w.selector()->itemText(0), QString("0"));
+        QCOMPARE(w.selector()->itemText(15), QString("15"));
+        QVERIFY(fakeboard::callsOf("iolb_board_open").empty());
+    }
+
+    void selectorTextIsTheBoardNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("number") << "3" << 3;
+        QTest::newRow("not a number opens board 0") << "abc" << 0;
+    }
+
+    void selectorTextIsTheBoardNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(open(w, text).isEmpty());
+        const auto opens = fakeboard::callsOf("iolb_board_open");
+        QCOMPARE(opens.size(), size_t(1));
+        QCOMPARE(opens[0].text, std::string("PCIE"));
+        QCOMPARE(opens[0].args[0], static_cast<long long>(number));
+        QCOMPARE(w.tabs()->tabText(0), text);
+        QCOMPARE(w.page(), 1);
+        w.click("pushButtonClose");
+        QCOMPARE(w.tabs()->count(), 0);
+        QCOMPARE(fakeboard::callsOf("iolb_board_close").back().args[0], static_cast<long long>(number));
+    }
+
+    void emptySelectorAndRefusedOpen()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        QList<SeenBox> boxes = open(w, "");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Card number not selected. Please select a card number first."));
+
+        fakeboard::setResult("iolb_board_open", 2);
+        boxes = open(w, "7");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Failed to open"));
+        QCOMPARE(boxes[0].text, boardErrorText(2));
+        QCOMPARE(w.tabs()->count(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowPcieTest)
+#include "tst_mainwindow_pcie.moc"

@@ -1,0 +1,165 @@
+#include "expectedcatalogue.h"
+
+#include <QStringList>
+
+namespace {
+
+struct Row {
+    const char *source;
+    const char *chinese;   // nullptr: the entry carries no translation
+};
+
+// "MainWindow", in every program.
+const Row mainWindowCommon[] = {
+    {u8"Cancel", u8"取消"},
+    {u8"Cancelling operation...", u8"取消中..."},
+    {u8"Close", u8"关闭"},
+    {u8"Error", u8"错误"},
+    {u8"Failed to open", u8"打开失败"},
+    {u8"Information", u8"信息"},
+    {u8"Language", u8"语言"},
+    {u8"Open", u8"打开"},
+    {u8"Search", u8"搜索"},
+    {u8"Searching for ZIRVO...", u8"搜索ZIRVO中..."},
+    {u8"The board number of the ZIRVO card has been found:\n\r", u8"已经找到ZIRVO卡的板号是:\n"},
+    {u8"Welcome to ZIRVO", u8"欢迎使用ZIRVO"},
+    {u8"ZIRVO card not found!", u8"没找到ZIRVO卡!"},
+    {u8"ZIRVOApp", u8"ZIRVOApp"},
+};
+
+// "MainWindow", ZIRVOApp_Net only; the last entry is the discovery failure message.
+const Row mainWindowNet[] = {
+    {u8"IP Addr", u8"IP地址"},
+    {u8"Port", u8"端口"},
+    {u8"Searching for IP...", u8"搜索IP地址中..."},
+    {u8"The IP address cannot be empty.", u8"IP地址不能为空。"},
+    {u8"The Port cannot be empty.", u8"端口不能为空。"},
+    {u8"Network discovery could not start: %1", u8"网络搜索无法启动：%1"},
+};
+
+// "MainWindow", ZIRVOApp_COM only.
+const Row mainWindowCom[] = {
+    {u8"Card number not selected. Please select a card number first.", u8"未选择卡号，请先选择卡号。"},
+    {u8"Serial Port", u8"串口"},
+    {u8"Searching for serial ports...", u8"搜索串口中..."},
+};
+
+// "MainWindow", ZIRVOApp_PCIE only.
+const Row mainWindowPcie[] = {
+    {u8"Card number not selected. Please select a card number first.", u8"未选择卡号，请先选择卡号。"},
+    {u8"PCIE Port", u8"PCIE号"},
+};
+
+// "VarnTranslatorManager".
+const Row languageNames[] = {
+    {u8"Chinese", u8"中文"},
+    {u8"English", u8"英语"},
+};
+
+// "ZIRVOWidget", in every program; nullptr: no translation, the source shows.
+const Row panel[] = {
+    {u8"0", nullptr},
+    {u8"10", nullptr},
+    {u8"100", nullptr},
+    {u8"200", nullptr},
+    {u8"500", nullptr},
+    {u8"Accuracy:", u8"精度:"},
+    {u8"Avg.time:", u8"平均耗时："},
+    {u8"CardType：", u8"卡类型："},
+    {u8"Connected", u8"通讯已连接"},
+    {u8"Disconnected", u8"通讯已断开"},
+    {u8"Error", u8"错误"},
+    {u8"FailedCount:", u8"失败次数："},
+    {u8"Firmware Ver:", u8"固件版本："},
+    {u8"Form", nullptr},
+    {u8"Frame:", u8"帧号："},
+    {u8"Group:", u8"组号:"},
+    {u8"Input", u8"输入"},
+    {u8"Interval Time:", u8"间隔时间："},
+    {u8"Logic 0 (No Signal/Disconnected)", u8"逻辑0(无信号）"},
+    {u8"Logic 1 (Signal Present/Closed)", u8"逻辑1(有信号）"},
+    {u8"Loop Output", u8"循环输出"},
+    {u8"ms", nullptr},
+    {u8"Multiple:", u8"倍数:"},
+    {u8"NA", nullptr},
+    {u8"Negative time:", u8"Negative时间:"},
+    {u8"Note: The pulse generator function requires firmware version 11 or higher.", u8"注意：脉冲发生器功能需要固件版本在11及以上。"},
+    {u8"Number of Pulses:", u8"脉冲个数:"},
+    {u8"Operation failed", u8"操作失败"},
+    {u8"Out0 Delayed Output", u8"Output 0 延时输出"},
+    {u8"Output", u8"输出"},
+    {u8"Port number (>=0):", u8"端口号(>=0):"},
+    {u8"Positive Polarity Pulse", u8"正极性脉冲"},
+    {u8"Positive time:", u8"Positive时间:"},
+    {u8"Pulse Generator (up to 8)", u8"脉冲发生器（最多8个）"},
+    {u8"Pulse Prelude:", u8"脉冲前奏:"},
+    {u8"Start", u8"开始"},
+    {u8"Stop", u8"停止"},
+    {u8"The pulse generator on the output port [%1] of the current card is busy. Please wait for it to finish before proceeding!", u8"当前卡的输出端口[%1]的脉冲发生器正忙，请等它结束再执行!"},
+    {u8"Total Count:", u8"总次数："},
+    {u8"Unknown", u8"未知"},
+};
+
+// "ZIRVOWidget", ZIRVOApp_PCIE only.
+const Row panelPcie[] = {
+    {u8"Pulse Generator (up to 32 units)", u8"脉冲发生器（最多32个）"},
+};
+
+// "Global": the board error texts.
+const Row boardErrors[] = {
+    {u8"bitno Error", u8"bitno 错误"},
+    {u8"Error Code(%1)", u8"错误代码(%1)"},
+    {u8"Error Code(%1):%2", u8"错误代码(%1):%2"},
+    {u8"Failed to create pulse generator", u8"脉冲发生器创建失败"},
+    {u8"Failed to open board: The port does not exist or is already in use", u8"board打开失败:端口不存在或已被占用"},
+    {u8"Not ready", u8"未准备好"},
+    {u8"Operation timeout", u8"等待操作超时"},
+    {u8"Pulse generator not created", u8"脉冲发生器未创建"},
+    {u8"Read failure", u8"读失败"},
+    {u8"Retrieve the ADC (by calling the function iolb_board_getadc) within the ZIR_VO_CALLBACK function.", u8"获取ADC（调用函数iolb_board_getadc）在ZIR_VO_CALLBACK 函数中。"},
+    {u8"Success", u8"成功"},
+    {u8"The board has not been opened, meaning the iolb_board_open function has not been called.", u8"board没有打开,即没有调用iolb_board_open函数。"},
+    {u8"The comno has already been used in iolb_board_open().", u8"iolb_board_open()中comno已经被使用了。"},
+    {u8"The number of pulse generators exceeds the maximum limit (8 units).", u8"脉冲发生器数量超过最大数量（8个）。"},
+    {u8"The secondevery parameter in iolb_set_delayOff() is incorrect.", u8"iolb_set_delayOff() 中的secondevery 参数不正确。"},
+    {u8"The value of comno exceeds the maximum number of boards 0<=comno<=15", u8"comno 的值超出最大board数 0≤comno≤15"},
+    {u8"This feature is not supported.", u8"不支持该功能。"},
+    {u8"Unknown error", u8"未知错误"},
+    {u8"Write Failure", u8"写失败"},
+    {u8"Write Timeout", u8"写超时"},
+};
+
+template <size_t N>
+void append(QVector<CatalogueEntry> &entries, const char *context, const Row (&rows)[N])
+{
+    for (const Row &row : rows) {
+        entries.append({QString::fromLatin1(context), QString::fromUtf8(row.source), QString::fromUtf8(row.chinese),
+                        row.chinese != nullptr});
+    }
+}
+
+} // namespace
+
+const QStringList &programNames()
+{
+    static const QStringList names{"ZIRVOApp_Net", "ZIRVOApp_COM", "ZIRVOApp_PCIE"};
+    return names;
+}
+
+QVector<CatalogueEntry> expectedCatalogue(const QString &program)
+{
+    QVector<CatalogueEntry> entries;
+    append(entries, "MainWindow", mainWindowCommon);
+    if (program == QLatin1String("ZIRVOApp_Net"))
+        append(entries, "MainWindow", mainWindowNet);
+    else if (program == QLatin1String("ZIRVOApp_COM"))
+        append(entries, "MainWindow", mainWindowCom);
+    else
+        append(entries, "MainWindow", mainWindowPcie);
+    append(entries, "VarnTranslatorManager", languageNames);
+    append(entries, "ZIRVOWidget", panel);
+    if (program == QLatin1String("ZIRVOApp_PCIE"))
+        append(entries, "ZIRVOWidget", panelPcie);
+    append(entries, "Global", boardErrors);
+    return entries;
+}

@@ -40,3 +40,9 @@ QStringList catalogueDifferences(const QVector<CatalogueEntry> &expected, const 
     }
     return differences;
 }
+
+void reportDifferences(const QStringList &differences)
+{
+    for (const QString &line : differences)
+        qWarning("%s", qPrintable(line));
+}

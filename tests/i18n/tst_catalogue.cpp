@@ -86,7 +86,8 @@ void TestCatalogue::sourceHoldsExactlyTheTable()
     const QVector<CatalogueEntry> entries = readTsFile(sourcePath(program), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QStringList differences = catalogueDifferences(expectedCatalogue(program), entries);
-    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    reportDifferences(differences);
+    QVERIFY2(differences.isEmpty(), qPrintable(QString::number(differences.size()) + " differences, listed above"));
 }
 
 void TestCatalogue::compiledHoldsNoOtherEntry_data()
@@ -115,7 +116,8 @@ void TestCatalogue::compiledHoldsNoOtherEntry()
                                     [](const CatalogueEntry &entry) { return !entry.translated; }),
                      translated.end());
     const QStringList differences = catalogueDifferences(translated, compiled);
-    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    reportDifferences(differences);
+    QVERIFY2(differences.isEmpty(), qPrintable(QString::number(differences.size()) + " differences, listed above"));
 }
 
 void TestCatalogue::textOutsideTheTableHasNoTranslation_data()

@@ -29,6 +29,9 @@ void VarnTranslatorManager::setLanguage(int language)
 {
     if (language == currentLanguage)
         return;
+    // Range check first: an int outside the enumeration must not become a Language.
+    if (language < ZH_CN || language >= LAG_MAX)
+        return;
     const auto file = catalogueFiles.constFind(static_cast<Language>(language));
     if (file == catalogueFiles.constEnd())
         return;

@@ -126,11 +126,11 @@ private slots:
                 return false;
             }
         } counter;
-        qApp->installEventFilter(&counter);
+        QCoreApplication::instance()->installEventFilter(&counter);
         manager->setLanguage(VarnTranslatorManager::ZH_CN);
         QCoreApplication::processEvents();
         QVERIFY(counter.changes > 0);
-        qApp->removeEventFilter(&counter);
+        QCoreApplication::instance()->removeEventFilter(&counter);
     }
 };
 

@@ -44,7 +44,7 @@ QString boardErrorText(int32_t code)
     if (magnitude < messageTable.size()) {
         const char *entry = messageTable[magnitude];
         const QString text = *entry ? translateGlobal(entry) : QString();
-        return translateGlobal("Error Code(%1):%2").arg(code).arg(text);
+        return translateGlobal(QT_TRANSLATE_NOOP("Global", "Error Code(%1):%2")).arg(code).arg(text);
     }
-    return translateGlobal("Error Code(%1)").arg(code);
+    return translateGlobal(QT_TRANSLATE_NOOP("Global", "Error Code(%1)")).arg(code);
 }

@@ -1,11 +1,240 @@
 #include "zirvowidget.h"
 
+#include "cardtype.h"
+#include "ledbutton.h"
+#include "ledwidget.h"
+#include "lampstyle.h"
+#include "pulsertitle.h"
+#include "settingsfile.h"
+#include "showwatcher.h"
+#include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
-ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), comno(comno) {}
+#include <QEvent>
+#include <QSettings>
 
+namespace {
+
+constexpr int linesPerGroup = 32;
+constexpr int updateDelayMs = 16;        // about one screen frame
+constexpr int connectionPollMs = 1000;
+
+// Runs on a library thread: only hands the event over to the panel's thread.
+void boardEventCallback(void *user, uint16_t comno, uint16_t group, uint32_t inputstatus, uint32_t outputstatus,
+                        uint32_t inputstatus_last, uint32_t outputstatus_last, uint8_t framenum)
+{
+    if (!user)
+        return;
+    emit static_cast<ZIRVOWidget *>(user)->Signal_IOChange(comno, group, inputstatus, outputstatus, inputstatus_last,
+                                                           outputstatus_last, framenum);
+}
+
+bool bitSet(quint32 word, int bit) { return (word >> bit) & 1u; }
+
+} // namespace
+
+ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new Ui::ZIRVOWidget), comno(comno)
+{
+    ui->setupUi(this);
+    {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.beginGroup(cardGroupName(comno));
+        restoreLoopInterval(settings);
+        restorePulserValues(settings);
+        settings.endGroup();
+    }
+    setConnectState(false);
+    ui->pushButtonCycleOutput->setText(tr("Start"));
+    ui->pushButtonCycleOutput->setProperty("OnOff", 0);
+    fillDelayLists();
+
+    updateTimer.setSingleShot(true);
+    updateTimer.setInterval(updateDelayMs);
+    connect(&updateTimer, &QTimer::timeout, this, &ZIRVOWidget::processIOUpdate);
+    iolb_board_setcallback(static_cast<uint16_t>(comno), boardEventCallback, this);
+    connect(this, &ZIRVOWidget::Signal_IOChange, this,
+            [this](unsigned short, unsigned short, unsigned int inputs, unsigned int outputs, unsigned int,
+                   unsigned int, unsigned char frame) { receiveIOChange(inputs, outputs, frame); },
+            Qt::QueuedConnection);
+
+    showBoardInfo();
+    fillGroupSelector();
+    createIndicators();
+    new ShowWatcher(this, [this] { catchUpOnShow(); });
+    startConnectionPolling();
+
+    loopTimer = new QTimer(this);
+    connect(loopTimer, &QTimer::timeout, this, &ZIRVOWidget::loopStep);
+
+    refreshIO(0);
+    iolb_board_getcurframeno(static_cast<int16_t>(comno), &framenum);
+    ui->lineEditFrameNo->setText(QString::number(framenum));
+    retranslate();
+    setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0);
+}
+
+// The callback goes first: after it is gone no library thread can reach this panel,
+// and events already queued are discarded with it.
 ZIRVOWidget::~ZIRVOWidget()
 {
     iolb_board_setcallback(static_cast<uint16_t>(comno), nullptr, nullptr);
     iolb_board_close(static_cast<uint16_t>(comno));
+    delete ui;
+}
+
+int ZIRVOWidget::inputCount() const { return cardTypeOf(cardtype).inputCount; }
+
+int ZIRVOWidget::outputCount() const { return cardTypeOf(cardtype).outputCount; }
+
+void ZIRVOWidget::showBoardInfo()
+{
+    quint8 firmware = 0;
+    quint8 type = 0;
+    if (iolb_board_getboardinfo(static_cast<uint16_t>(comno), &firmware, &type) == 0) {
+        cardtype = type;
+        const QString name = cardTypeOf(cardtype).name;
+        ui->lineEditCardType->setText(name.isEmpty() ? tr("Unknown") : name);
+        ui->lineEditFirmwareVer->setText(QString::number(firmware));
+    } else {
+        ui->lineEditCardType->setText(tr("Unknown"));
+        ui->lineEditFirmwareVer->setText(tr("Unknown"));
+    }
+    applyPulserFirmwareCondition(firmware);
+}
+
+void ZIRVOWidget::fillGroupSelector()
+{
+    const bool severalGroups = inputCount() > linesPerGroup;
+    ui->labelGroupNo->setEnabled(severalGroups);
+    ui->comboBoxGroupNo->setEnabled(severalGroups);
+    const int groups = (inputCount() + linesPerGroup - 1) / linesPerGroup;
+    for (int group = 0; group < groups; ++group)
+        ui->comboBoxGroupNo->addItem(QString::number(group));
+    ui->comboBoxGroupNo->setCurrentIndex(0);
+}
+
+// Column by column, so the grids fill in the same order on every board.
+void ZIRVOWidget::createIndicators()
+{
+    for (int column = 0; column < 8; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            const int i = row * 8 + column;
+            auto *input = new LedWidget(false, i, this);
+            ui->gridLayoutInput->addWidget(input, row, column);
+            inputLeds[i] = input;
+            input->setVisible(i < inputCount());
+
+            auto *output = new LedWidget(true, i, this);
+            ui->gridLayoutOutput->addWidget(output, row, column);
+            outputLeds[i] = output;
+            output->setVisible(i < outputCount());
+            connect(output, &LedWidget::on_click, this, &ZIRVOWidget::onOutputClicked);
+        }
+    }
+}
+
+void ZIRVOWidget::startConnectionPolling()
+{
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this,
+            [this] { setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0); });
+    poll->start(connectionPollMs);
+}
+
+// Bursts are merged: the first event schedules one repaint, later ones only
+// replace the words it will show.
+void ZIRVOWidget::receiveIOChange(unsigned int inputs, unsigned int outputs, unsigned char frame)
+{
+    inputstatus = inputs;
+    outputstatus = outputs;
+    framenum = frame;
+    if (bPending)
+        return;
+    bPending = true;
+    updateTimer.start();
+}
+
+void ZIRVOWidget::processIOUpdate()
+{
+    bPending = false;
+    ui->lineEditFrameNo->setText(QString::number(framenum));
+    // A hidden panel (a tab in the background) does not repaint; it shows the
+    // latest words as soon as it becomes visible.
+    if (!isVisible()) {
+        lampsBehind = true;
+        return;
+    }
+    showLamps(inputstatus, outputstatus);
+}
+
+void ZIRVOWidget::catchUpOnShow()
+{
+    if (lampsBehind)
+        showLamps(inputstatus, outputstatus);
+}
+
+void ZIRVOWidget::showLamps(quint32 inputs, quint32 outputs)
+{
+    lampsBehind = false;
+    const int inputs32 = qMin(inputCount(), linesPerGroup);
+    for (int i = 0; i < inputs32; ++i)
+        inputLeds[i]->ledButton->setChecked(bitSet(inputs, i));
+    const int outputs32 = qMin(outputCount(), linesPerGroup);
+    for (int i = 0; i < outputs32; ++i)
+        outputLeds[i]->ledButton->setChecked(bitSet(outputs, i));
+}
+
+void ZIRVOWidget::on_comboBoxGroupNo_currentIndexChanged(int index)
+{
+    if (isVisible())
+        refreshIO(index);
+}
+
+void ZIRVOWidget::refreshIO(int group)
+{
+    const auto board = static_cast<uint16_t>(comno);
+    const quint32 inputs = iolb_read_inport(board, static_cast<uint16_t>(group));
+    const quint32 outputs = iolb_read_outport(board, static_cast<uint16_t>(group));
+    showLamps(inputs, outputs);
+}
+
+void ZIRVOWidget::onOutputClicked(int nID, bool bChecked)
+{
+    const int line = ui->comboBoxGroupNo->currentText().toInt() * linesPerGroup + nID;
+    if (line == 0 && ui->checkBoxIO0Delay->isChecked()) {
+        delayedOutputClick(bChecked);
+        return;
+    }
+    // The lamp keeps the requested state; the board's next event shows the truth.
+    iolb_write_outbit(static_cast<uint16_t>(comno), static_cast<uint16_t>(line), bChecked ? 1 : 0);
+}
+
+void ZIRVOWidget::setConnectState(bool connected)
+{
+    ui->labelIsConnectedTxt->setText(connected ? tr("Connected") : tr("Disconnected"));
+    ui->labelIsConnected->setStyleSheet(QLatin1String(connected ? LampStyle::lit : LampStyle::unlit));
+}
+
+void ZIRVOWidget::retranslate()
+{
+    // The form would put its initial texts back into the fields; keep what they hold.
+    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    QStringList texts;
+    for (const QLineEdit *edit : edits)
+        texts << edit->text();
+    ui->retranslateUi(this);
+    for (int i = 0; i < edits.size(); ++i)
+        edits[i]->setText(texts[i]);
+
+    ui->groupBoxPulser->setTitle(pulserBoxTitle());
+    const bool running = ui->pushButtonCycleOutput->property("OnOff").toInt() == 1;
+    ui->pushButtonCycleOutput->setText(running ? tr("Stop") : tr("Start"));
+    setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0);
+}
+
+void ZIRVOWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

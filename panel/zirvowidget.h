@@ -1,8 +1,20 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
-// Panel of one open board (placeholder until the live view lands).
+#include <array>
+
+class LedWidget;
+class QSettings;
+namespace Ui {
+class ZIRVOWidget;
+}
+
+// The panel of one open board: live input and output lines, header fields,
+// loop output test, pulse generator and delayed output of line 0. It owns the
+// open board from construction on and closes it when destroyed.
 class ZIRVOWidget : public QWidget
 {
     Q_OBJECT
@@ -11,5 +23,80 @@ public:
     ZIRVOWidget(int comno, QWidget *parent = nullptr);
     ~ZIRVOWidget() override;
 
+    int inputCount() const;
+    int outputCount() const;
+
+    void refreshIO(int group);
+    void setConnectState(bool connected);
+    void retranslate();
+
+signals:
+    // Emitted on the board library's thread by the event callback.
+    void Signal_IOChange(unsigned short comno, unsigned short group, unsigned int inputstatus,
+                         unsigned int outputstatus, unsigned int inputstatus_last, unsigned int outputstatus_last,
+                         unsigned char framenum);
+
+private slots:
+    void on_comboBoxGroupNo_currentIndexChanged(int index);
+    void on_checkBoxIO0Delay_clicked(bool checked);
+    void on_pushButtonPulserStart_clicked();
+    void on_pushButtonPulserStop_clicked();
+    void on_pushButtonCycleOutput_clicked();
+    void processIOUpdate();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showBoardInfo();
+    void fillGroupSelector();
+    void createIndicators();
+    void startConnectionPolling();
+    void receiveIOChange(unsigned int inputs, unsigned int outputs, unsigned char frame);
+    void showLamps(quint32 inputs, quint32 outputs);
+    void catchUpOnShow();
+    void onOutputClicked(int nID, bool bChecked);
+
+    // Loop output test (loopoutputtest.cpp).
+    void restoreLoopInterval(QSettings &settings);
+    void startLoopTest();
+    void stopLoopTest();
+    void loopStep();
+
+    // Pulse generator (pulsegenerator.cpp).
+    void restorePulserValues(QSettings &settings);
+    void applyPulserFirmwareCondition(quint8 firmware);
+    int pulserPort() const;
+    void storePulserValues(int port, bool positive, quint16 count, quint16 timePositive, quint16 timeNegative,
+                           quint16 timeFirst);
+
+    // Delayed output of line 0 (delayedoutput.cpp).
+    void fillDelayLists();
+    void delayedOutputClick(bool bChecked);
+
+    Ui::ZIRVOWidget *ui;
+    std::array<LedWidget *, 32> inputLeds{};
+    std::array<LedWidget *, 32> outputLeds{};
+
+public:
     const int comno;
+
+private:
+    int cardtype = 0;
+
+    QTimer *loopTimer = nullptr;
+    QElapsedTimer loopClock;
+    int loopNextOutput = 0;
+    int loopTotalCount = 0;
+    int loopFailCount = 0;
+
+    bool bDelayMark = false;
+
+    QTimer updateTimer;
+    bool bPending = false;
+    quint32 inputstatus = 0;
+    quint32 outputstatus = 0;
+    quint8 framenum = 0;
+    // An update ran while the panel was hidden; the lamps catch up when shown.
+    bool lampsBehind = false;
 };

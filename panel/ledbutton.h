@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+// The lamp of an indicator: a label styled as a lit or unlit circle. Mouse
+// events go on to the owning LedWidget, which decides whether a press toggles it.
+class LedButton : public QLabel
+{
+    Q_OBJECT
+
+public:
+    LedButton(bool bClickable, QWidget *parent = nullptr);
+
+    // Stores the state and shows the matching style; emits nothing.
+    void setChecked(bool bChecked);
+
+    bool bChecked = false;
+    const bool bClickable;
+
+private:
+    void applyStyle();
+
+    bool styleApplied = false;
+};

@@ -1,0 +1,8 @@
+#include "pulsertitle.h"
+
+#include <QCoreApplication>
+
+QString pulserBoxTitle()
+{
+    return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 32 units)");
+}

@@ -193,7 +193,9 @@ private slots:
         chooseLanguage(shown.window, Chinese);
         QCOMPARE(shown.probe.page(), 1);
         QCOMPARE(shown.probe.tabs()->tabText(0), QString("0-127.0.0.1"));
-        QCOMPARE(shown.window.findChild<QLabel *>(QStringLiteral("label"))->text(), QString(u8"IP地址"));
+        // The panel has a "label" of its own: look in the connection bar.
+        auto *bar = shown.window.findChild<QWidget *>(QStringLiteral("horizontalLayoutWidget_2"));
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("label"))->text(), QString(u8"IP地址"));
 
         chooseLanguage(shown.window, English);
         QCOMPARE(shown.probe.page(), 1);

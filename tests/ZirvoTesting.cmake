@@ -15,7 +15,9 @@ function(zirvo_add_test name)
       zirvo_window_${T_VARIANT})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} ${T_BOARDLIB} Qt5::Test Qt5::Widgets)
-  add_test(NAME ${name} COMMAND ${name})
+  # Every run starts with an empty configuration directory.
+  add_test(NAME ${name}
+    COMMAND sh -c "rm -rf \"$ZIRVO_TEST_HOME/config\" && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,0 +1,340 @@
+// The board panel's live view: construction, card types and groups, the event
+// path from the library's thread to the lamps, output clicks and destruction.
+#include "lampstyle.h"
+#include "modalanswer.h"
+#include "panelprobe.h"
+
+#include <QLabel>
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+
+class TestPanelLiveView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void metaObjectHasTheSignalAndSlotsInOrder();
+    void constructionTalksToTheBoardInOrder();
+    void headerShowsBoardInfo_data();
+    void headerShowsBoardInfo();
+    void cardTypeSetsIndicatorsAndGroups_data();
+    void cardTypeSetsIndicatorsAndGroups();
+    void connectionLampFollowsTheBoard();
+
+    void burstOfEventsGivesOneRepaintOfTheLast();
+    void eventOfAnotherGroupStillRepaints();
+    void hiddenPanelShowsLatestWordsWhenShown();
+    void groupChangeReadsTheGroupOnlyWhenVisible();
+
+    void outputClickWritesGroupLine_data();
+    void outputClickWritesGroupLine();
+    void inputLampsIgnoreClicks();
+    void failingWriteLeavesLampAsClicked();
+    void outputZeroWithDelayedOutputIsNotWrittenDirectly();
+
+    void destructorUnregistersBeforeClosing();
+    void eventsAfterThePanelIsGoneNeverTouchIt();
+};
+
+void TestPanelLiveView::init()
+{
+    fakeboard::reset();
+}
+
+void TestPanelLiveView::metaObjectHasTheSignalAndSlotsInOrder()
+{
+    const QMetaObject &meta = ZIRVOWidget::staticMetaObject;
+    const QStringList expected{
+        "Signal_IOChange(ushort,ushort,uint,uint,uint,uint,uchar)",
+        "on_comboBoxGroupNo_currentIndexChanged(int)",
+        "on_checkBoxIO0Delay_clicked(bool)",
+        "on_pushButtonPulserStart_clicked()",
+        "on_pushButtonPulserStop_clicked()",
+        "on_pushButtonCycleOutput_clicked()",
+        "processIOUpdate()",
+    };
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(QString::fromLatin1(meta.method(meta.methodOffset() + i).methodSignature()), expected[i]);
+}
+
+void TestPanelLiveView::constructionTalksToTheBoardInOrder()
+{
+    fakeboard::setWords(3, 0, 0x5, 0xA);
+    fakeboard::setFrame(3, 42);
+    auto panel = openPanel(3);
+    QCOMPARE(callNames(), (QStringList{"iolb_board_setcallback", "iolb_board_getboardinfo", "iolb_read_inport",
+                                        "iolb_read_outport", "iolb_board_getcurframeno", "iolb_board_isconnected",
+                                        "iolb_board_isconnected"}));
+    QCOMPARE(argsOf("iolb_board_setcallback").first(), (QList<long long>{3, 1, 1}));
+    QCOMPARE(argsOf("iolb_read_inport").first(), (QList<long long>{3, 0}));
+    QVERIFY(fakeboard::hasCallback(3));
+
+    PanelProbe probe{*panel};
+    QCOMPARE(panel->comno, 3);
+    QCOMPARE(probe.inputLamps(), 0x5u);
+    QCOMPARE(probe.outputLamps(), 0xAu);
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("42"));
+    QCOMPARE(probe.child<QPushButton>("pushButtonCycleOutput")->property("OnOff"), QVariant(0));
+}
+
+void TestPanelLiveView::headerShowsBoardInfo_data()
+{
+    QTest::addColumn<int>("infoResult");
+    QTest::addColumn<int>("cardtype");
+    QTest::addColumn<QString>("typeText");
+    QTest::addColumn<QString>("firmwareText");
+    QTest::addColumn<int>("outputs");
+    QTest::newRow("known type") << 0 << 164 << "ADC4In6Out" << "12" << 6;
+    QTest::newRow("unknown type") << 0 << 99 << "Unknown" << "12" << 32;
+    QTest::newRow("type 0") << 0 << 0 << "Unknown" << "12" << 32;
+    QTest::newRow("info unreadable") << 23 << 5 << "Unknown" << "Unknown" << 32;
+}
+
+void TestPanelLiveView::headerShowsBoardInfo()
+{
+    QFETCH(int, infoResult);
+    QFETCH(int, cardtype);
+    fakeboard::setBoardInfo(0, 12, static_cast<uint8_t>(cardtype));
+    fakeboard::setResult("iolb_board_getboardinfo", infoResult);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    QTEST(probe.text("lineEditCardType"), "typeText");
+    QTEST(probe.text("lineEditFirmwareVer"), "firmwareText");
+    QTEST(panel->outputCount(), "outputs");
+}
+
+void TestPanelLiveView::cardTypeSetsIndicatorsAndGroups_data()
+{
+    QTest::addColumn<int>("cardtype");
+    QTest::addColumn<int>("inputs");
+    QTest::addColumn<int>("outputs");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("255 I/O_MAXADC") << 255 << 32 << 32 << QStringList{"0", "1", "2", "3", "4"};
+    QTest::newRow("6 31In28Out") << 6 << 31 << 28 << QStringList{"0"};
+    QTest::newRow("1 4In4Out") << 1 << 4 << 4 << QStringList{"0"};
+    QTest::newRow("8 16In16Out") << 8 << 16 << 16 << QStringList{"0"};
+}
+
+void TestPanelLiveView::cardTypeSetsIndicatorsAndGroups()
+{
+    QFETCH(int, cardtype);
+    QFETCH(int, inputs);
+    QFETCH(int, outputs);
+    QFETCH(QStringList, groups);
+    fakeboard::setBoardInfo(0, 12, static_cast<uint8_t>(cardtype));
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    for (int i = 0; i < 32; ++i) {
+        QCOMPARE(probe.input(i)->isVisible(), i < inputs);
+        QCOMPARE(probe.output(i)->isVisible(), i < outputs);
+        QCOMPARE(probe.input(i)->numberLabel->text(), QString::number(i));
+    }
+    auto *selector = probe.child<QComboBox>("comboBoxGroupNo");
+    QStringList shown;
+    for (int i = 0; i < selector->count(); ++i)
+        shown << selector->itemText(i);
+    QCOMPARE(shown, groups);
+    QCOMPARE(selector->currentIndex(), 0);
+    QCOMPARE(selector->isEnabled(), groups.size() > 1);
+    QCOMPARE(probe.child("labelGroupNo")->isEnabled(), groups.size() > 1);
+}
+
+void TestPanelLiveView::connectionLampFollowsTheBoard()
+{
+    fakeboard::setConnected(0, false);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    auto *text = probe.child<QLabel>("labelIsConnectedTxt");
+    auto *lamp = probe.child<QLabel>("labelIsConnected");
+    QCOMPARE(text->text(), QStringLiteral("Disconnected"));
+    QCOMPARE(lamp->styleSheet(), QString::fromLatin1(LampStyle::unlit));
+
+    fakeboard::setConnected(0, true);
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("Connected"), 3000);
+    QCOMPARE(lamp->styleSheet(), QString::fromLatin1(LampStyle::lit));
+}
+
+void TestPanelLiveView::burstOfEventsGivesOneRepaintOfTheLast()
+{
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    QSignalSpy frameChanges(probe.child<QLineEdit>("lineEditFrameNo"), &QLineEdit::textChanged);
+    for (uint8_t frame = 1; frame <= 5; ++frame)
+        fakeboard::fireEvent(0, 0, 0x100u * frame, 0x3u * frame, 0, 0, frame);
+    fakeboard::flushEvents();
+
+    QTRY_COMPARE(probe.text("lineEditFrameNo"), QStringLiteral("5"));
+    QTest::qWait(60);
+    QCOMPARE(frameChanges.count(), 1);
+    QCOMPARE(probe.inputLamps(), 0x500u);
+    QCOMPARE(probe.outputLamps(), 0xFu);
+    QVERIFY(fakeboard::callsOf("iolb_read_inport").size() == 1);   // the repaint reads nothing
+}
+
+void TestPanelLiveView::eventOfAnotherGroupStillRepaints()
+{
+    fakeboard::setBoardInfo(0, 12, 255);
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    fakeboard::fireEvent(0, 3, 0xF0F0F0F0u, 0x1u, 0, 0, 9);
+    QTRY_COMPARE(probe.inputLamps(), 0xF0F0F0F0u);
+    QCOMPARE(probe.outputLamps(), 0x1u);
+    QCOMPARE(probe.child<QComboBox>("comboBoxGroupNo")->currentText(), QStringLiteral("0"));
+}
+
+void TestPanelLiveView::hiddenPanelShowsLatestWordsWhenShown()
+{
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    fakeboard::fireEvent(0, 0, 0x1u, 0x2u, 0, 0, 1);
+    fakeboard::fireEvent(0, 0, 0x7u, 0x8u, 0, 0, 2);
+    fakeboard::flushEvents();
+    QTRY_COMPARE(probe.text("lineEditFrameNo"), QStringLiteral("2"));
+
+    panel->show();
+    QCOMPARE(probe.inputLamps(), 0x7u);
+    QCOMPARE(probe.outputLamps(), 0x8u);
+}
+
+void TestPanelLiveView::groupChangeReadsTheGroupOnlyWhenVisible()
+{
+    fakeboard::setBoardInfo(0, 12, 255);
+    fakeboard::setWords(0, 2, 0xAAu, 0x55u);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    auto *selector = probe.child<QComboBox>("comboBoxGroupNo");
+    const quint32 before = probe.inputLamps();
+    fakeboard::clearCalls();
+
+    selector->setCurrentIndex(2);
+    QVERIFY(callNames().isEmpty());
+    QCOMPARE(probe.inputLamps(), before);
+
+    panel->show();
+    selector->setCurrentIndex(1);
+    selector->setCurrentIndex(2);
+    QCOMPARE(argsOf("iolb_read_inport").last(), (QList<long long>{0, 2}));
+    QCOMPARE(argsOf("iolb_read_outport").last(), (QList<long long>{0, 2}));
+    QCOMPARE(probe.inputLamps(), 0xAAu);
+    QCOMPARE(probe.outputLamps(), 0x55u);
+}
+
+void TestPanelLiveView::outputClickWritesGroupLine_data()
+{
+    QTest::addColumn<int>("cardtype");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("indicator");
+    QTest::addColumn<bool>("delayTicked");
+    QTest::addColumn<int>("line");
+    QTest::newRow("group 0, output 7") << 7 << 0 << 7 << false << 7;
+    QTest::newRow("group 2, output 5") << 255 << 2 << 5 << false << 69;
+    QTest::newRow("group 4, output 31") << 255 << 4 << 31 << false << 159;
+    QTest::newRow("group 1, output 0, delay ticked") << 255 << 1 << 0 << true << 32;
+    QTest::newRow("group 0, output 0") << 7 << 0 << 0 << false << 0;
+}
+
+void TestPanelLiveView::outputClickWritesGroupLine()
+{
+    QFETCH(int, cardtype);
+    QFETCH(int, group);
+    QFETCH(int, indicator);
+    QFETCH(bool, delayTicked);
+    fakeboard::setBoardInfo(0, 12, static_cast<uint8_t>(cardtype));
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    probe.child<QComboBox>("comboBoxGroupNo")->setCurrentIndex(group);
+    probe.child<QCheckBox>("checkBoxIO0Delay")->setChecked(delayTicked);
+    fakeboard::clearCalls();
+
+    probe.pressOn(probe.output(indicator)->ledButton);
+    probe.pressOn(probe.output(indicator)->numberLabel);
+
+    QFETCH(int, line);
+    QCOMPARE(argsOf("iolb_write_outbit"), (QList<QList<long long>>{{0, line, 1}, {0, line, 0}}));
+    QVERIFY(fakeboard::callsOf("iolb_write_delayOff").empty());
+}
+
+void TestPanelLiveView::inputLampsIgnoreClicks()
+{
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    fakeboard::clearCalls();
+    probe.pressOn(probe.input(3)->ledButton);
+    probe.pressOn(probe.input(3)->numberLabel);
+    QVERIFY(!probe.input(3)->ledButton->bChecked);
+    QVERIFY(callNames().isEmpty());
+}
+
+void TestPanelLiveView::failingWriteLeavesLampAsClicked()
+{
+    fakeboard::setResult("iolb_write_outbit", 22);
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    const QList<SeenBox> boxes = answerBoxes([&] {
+        probe.pressOn(probe.output(4)->ledButton);
+        QTest::qWait(50);
+    });
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(probe.output(4)->ledButton->bChecked);
+    QCOMPARE(fakeboard::callsOf("iolb_write_outbit").size(), size_t(1));
+    QVERIFY(fakeboard::callsOf("iolb_read_outbit").empty());
+}
+
+void TestPanelLiveView::outputZeroWithDelayedOutputIsNotWrittenDirectly()
+{
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    probe.child<QCheckBox>("checkBoxIO0Delay")->click();
+    fakeboard::clearCalls();
+    probe.pressOn(probe.output(0)->ledButton);
+    QCOMPARE(callNames(), QStringList{"iolb_write_delayOff"});
+}
+
+void TestPanelLiveView::destructorUnregistersBeforeClosing()
+{
+    auto panel = openPanel(5);
+    fakeboard::clearCalls();
+    panel.reset();
+    QCOMPARE(callNames(), (QStringList{"iolb_board_setcallback", "iolb_board_close"}));
+    QCOMPARE(argsOf("iolb_board_setcallback").first(), (QList<long long>{5, 0, 0}));
+    QCOMPARE(argsOf("iolb_board_close").first(), (QList<long long>{5}));
+    QVERIFY(!fakeboard::hasCallback(5));
+}
+
+// Under the sanitizers a late event that reached a deleted panel would show as
+// a use after free or a data race.
+void TestPanelLiveView::eventsAfterThePanelIsGoneNeverTouchIt()
+{
+    auto panel = openPanel();
+    std::atomic<bool> stop{false};
+    std::thread library([&stop] {
+        for (uint32_t n = 0; !stop; ++n)
+            fakeboard::deliverEvent(0, 0, n, ~n, 0, 0, static_cast<uint8_t>(n));
+    });
+    QTest::qWait(30);
+    for (int i = 0; i < 20; ++i)
+        fakeboard::fireEvent(0, 0, 1, 1, 0, 0, 1);
+    fakeboard::flushEvents();   // these wait in the panel's event queue
+    panel.reset();
+    QTest::qWait(30);
+    stop = true;
+    library.join();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!fakeboard::hasCallback(0));
+}
+
+QTEST_MAIN(TestPanelLiveView)
+#include "tst_panel_liveview.moc"

@@ -1,0 +1,299 @@
+// Pulse generator and delayed output of line 0. Built once per program kind:
+// the PCIe program has its own title and no firmware condition.
+#include "appvariant.h"
+#include "boarderrortext.h"
+#include "modalanswer.h"
+#include "panelprobe.h"
+#include "settingsfile.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QSettings>
+
+class TestPanelPulser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startSendsAndStoresFieldValues_data();
+    void startSendsAndStoresFieldValues();
+    void busyLineShowsErrorAndStoresNothing();
+    void failingBusyCheckShowsLibraryMessageAndStoresNothing();
+    void failingPulseShowsLibraryMessageAfterStoring();
+    void stopTerminatesWholePortValueSilently();
+    void storedValuesAreRestored();
+    void firmwareCondition_data();
+    void firmwareCondition();
+
+    void delayedOutputUsesChosenStepAndMultiple_data();
+    void delayedOutputUsesChosenStepAndMultiple();
+    void tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff();
+
+};
+
+namespace {
+
+QVariant stored(int comno, const char *key)
+{
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(cardGroupName(comno));
+    return settings.value(QString::fromLatin1(key));
+}
+
+bool nothingStored() { return !QFile::exists(settingsFilePath()); }
+
+} // namespace
+
+void TestPanelPulser::init()
+{
+    fakeboard::reset();
+    QFile::remove(settingsFilePath());
+}
+
+void TestPanelPulser::startSendsAndStoresFieldValues_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("positive");
+    QTest::addColumn<int>("storedPort");
+    QTest::addColumn<int>("bitno");
+    QTest::addColumn<int>("sentCount");
+    QTest::newRow("plain") << "3" << "10" << true << 3 << 3 << 10;
+    QTest::newRow("port not a number") << "abc" << "10" << true << 0 << 0 << 10;
+    QTest::newRow("port -1") << "-1" << "10" << false << -1 << 65535 << 10;
+    QTest::newRow("count 70000 wraps") << "2" << "70000" << true << 2 << 2 << 4464;
+    QTest::newRow("count -3") << "2" << "-3" << false << 2 << 2 << 0;
+    QTest::newRow("count not a number") << "2" << "many" << true << 2 << 2 << 0;
+    QTest::newRow("count 65535") << "2" << "65535" << true << 2 << 2 << 65535;
+}
+
+void TestPanelPulser::startSendsAndStoresFieldValues()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, count);
+    QFETCH(bool, positive);
+    QFETCH(int, bitno);
+    QFETCH(int, sentCount);
+    auto panel = openPanel(6);
+    PanelProbe probe{*panel};
+    probe.setText("lineEditPulserComno", port);
+    probe.setText("lineEditPulserCount", count);
+    probe.setText("lineEditPulserPosTime", QStringLiteral("70001"));
+    probe.setText("lineEditPulserNegTime", QStringLiteral("250"));
+    probe.setText("lineEditPulserPreTime", QStringLiteral("x"));
+    probe.child<QCheckBox>("checkBoxPulserPN")->setChecked(positive);
+
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(argsOf("iolb_board_pulser_isbusy"), (QList<QList<long long>>{{6, bitno, 1}}));
+    QCOMPARE(argsOf("iolb_board_pulser_pulse"),
+             (QList<QList<long long>>{{6, bitno, positive ? 1 : 0, sentCount, 4465, 250, 0}}));
+
+    QTEST(stored(6, "pulser_nBit").toInt(), "storedPort");
+    QCOMPARE(stored(6, "pulser_bPositive").toString(), positive ? QStringLiteral("true") : QStringLiteral("false"));
+    QCOMPARE(stored(6, "pulser_nBoardNo").toString(), stored(6, "pulser_bPositive").toString());
+    QCOMPARE(stored(6, "pulser_dwCount").toInt(), sentCount);
+    QCOMPARE(stored(6, "pulser_dwTimePositive").toInt(), 4465);
+    QCOMPARE(stored(6, "pulser_dwTimeNegative").toInt(), 250);
+    QCOMPARE(stored(6, "pulser_dwTimeFirst").toInt(), 0);
+    QCOMPARE(probe.text("lineEditPulserCount"), count);   // the field keeps what was typed
+}
+
+void TestPanelPulser::busyLineShowsErrorAndStoresNothing()
+{
+    fakeboard::setPulserBusy(0, 1);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    probe.setText("lineEditPulserComno", QStringLiteral("-1"));
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QCOMPARE(boxes[0].text, QStringLiteral("The pulse generator on the output port [-1] of the current card is busy. "
+                                           "Please wait for it to finish before proceeding!"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(fakeboard::callsOf("iolb_board_pulser_pulse").empty());
+    QVERIFY(nothingStored());
+}
+
+void TestPanelPulser::failingBusyCheckShowsLibraryMessageAndStoresNothing()
+{
+    fakeboard::setResult("iolb_board_pulser_isbusy", -15);
+    fakeboard::setPulserBusy(0, 1);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Operation failed"));
+    QCOMPARE(boxes[0].text, boardErrorText(-15));
+    QVERIFY(fakeboard::callsOf("iolb_board_pulser_pulse").empty());
+    QVERIFY(nothingStored());
+}
+
+void TestPanelPulser::failingPulseShowsLibraryMessageAfterStoring()
+{
+    fakeboard::setResult("iolb_board_pulser_pulse", 17);
+    auto panel = openPanel(1);
+    PanelProbe probe{*panel};
+    probe.setText("lineEditPulserComno", QStringLiteral("9"));
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Operation failed"));
+    QCOMPARE(boxes[0].text, boardErrorText(17));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(stored(1, "pulser_nBit").toInt(), 9);
+}
+
+void TestPanelPulser::stopTerminatesWholePortValueSilently()
+{
+    fakeboard::setResult("iolb_board_pulser_terminate", 14);
+    auto panel = openPanel(2);
+    PanelProbe probe{*panel};
+    probe.setText("lineEditPulserComno", QStringLiteral("-1"));
+    const QList<SeenBox> boxes = answerBoxes([&] {
+        probe.click("pushButtonPulserStop");
+        QTest::qWait(30);
+    });
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(argsOf("iolb_board_pulser_terminate"), (QList<QList<long long>>{{2, -1}}));
+    QVERIFY(nothingStored());
+}
+
+void TestPanelPulser::storedValuesAreRestored()
+{
+    {
+        auto fresh = openPanel(7);
+        PanelProbe probe{*fresh};
+        QCOMPARE((QStringList{probe.text("lineEditPulserComno"), probe.text("lineEditPulserCount"),
+                              probe.text("lineEditPulserPosTime"), probe.text("lineEditPulserNegTime"),
+                              probe.text("lineEditPulserPreTime")}),
+                 (QStringList{"0", "10", "500", "500", "100"}));
+        QVERIFY(!probe.child<QCheckBox>("checkBoxPulserPN")->isChecked());
+        probe.setText("lineEditPulserComno", QStringLiteral("4"));
+        probe.setText("lineEditPulserCount", QStringLiteral("70000"));
+        probe.setText("lineEditPulserPosTime", QStringLiteral("11"));
+        probe.setText("lineEditPulserNegTime", QStringLiteral("12"));
+        probe.setText("lineEditPulserPreTime", QStringLiteral("13"));
+        probe.child<QCheckBox>("checkBoxPulserPN")->setChecked(true);
+        probe.click("pushButtonPulserStart");
+    }
+    auto again = openPanel(7);
+    PanelProbe probe{*again};
+    QCOMPARE((QStringList{probe.text("lineEditPulserComno"), probe.text("lineEditPulserCount"),
+                          probe.text("lineEditPulserPosTime"), probe.text("lineEditPulserNegTime"),
+                          probe.text("lineEditPulserPreTime")}),
+             (QStringList{"4", "4464", "11", "12", "13"}));
+    QVERIFY(probe.child<QCheckBox>("checkBoxPulserPN")->isChecked());
+    auto other = openPanel(8);
+    QCOMPARE(PanelProbe{*other}.text("lineEditPulserComno"), QStringLiteral("0"));
+}
+
+void TestPanelPulser::firmwareCondition_data()
+{
+    QTest::addColumn<int>("firmware");
+    QTest::addColumn<int>("infoResult");
+    QTest::addColumn<bool>("supported");
+    const bool pcie = appVariant() == AppVariant::Pcie;
+    QTest::newRow("firmware 10") << 10 << 0 << pcie;
+    QTest::newRow("firmware 11") << 11 << 0 << true;
+    QTest::newRow("firmware 3") << 3 << 0 << pcie;
+    QTest::newRow("info unreadable") << 12 << 23 << pcie;
+}
+
+void TestPanelPulser::firmwareCondition()
+{
+    QFETCH(int, firmware);
+    QFETCH(int, infoResult);
+    QFETCH(bool, supported);
+    fakeboard::setBoardInfo(0, static_cast<uint8_t>(firmware), 7);
+    fakeboard::setResult("iolb_board_getboardinfo", infoResult);
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    QCOMPARE(probe.child("label_Pusler_Note")->isVisible(), !supported);
+    for (const char *name : {"pushButtonPulserStart", "pushButtonPulserStop", "lineEditPulserComno",
+                             "checkBoxPulserPN", "lineEditPulserCount", "lineEditPulserPosTime",
+                             "lineEditPulserNegTime", "lineEditPulserPreTime"})
+        QVERIFY2(probe.child(name)->isEnabled() == supported, name);
+    const QString title = appVariant() == AppVariant::Pcie ? QStringLiteral("Pulse Generator (up to 32 units)")
+                                                           : QStringLiteral("Pulse Generator (up to 8)");
+    QCOMPARE(probe.child<QGroupBox>("groupBoxPulser")->title(), title);
+}
+
+void TestPanelPulser::delayedOutputUsesChosenStepAndMultiple_data()
+{
+    QTest::addColumn<QString>("accuracy");
+    QTest::addColumn<QString>("multiple");
+    QTest::addColumn<int>("secondevery");
+    QTest::addColumn<int>("times");
+    QTest::newRow("1.0s x9") << "1.0s" << "x9" << 20 << 9;
+    QTest::newRow("0.1s x1") << "0.1s" << "x1" << 18 << 1;
+    QTest::newRow("0.5s x4") << "0.5s" << "x4" << 19 << 4;
+}
+
+void TestPanelPulser::delayedOutputUsesChosenStepAndMultiple()
+{
+    QFETCH(QString, accuracy);
+    QFETCH(QString, multiple);
+    auto panel = openPanel(4);
+    panel->show();
+    PanelProbe probe{*panel};
+    probe.child<QCheckBox>("checkBoxIO0Delay")->click();
+    probe.child<QComboBox>("comboBoxJD")->setCurrentText(accuracy);
+    probe.child<QComboBox>("comboBoxBS")->setCurrentText(multiple);
+    fakeboard::clearCalls();
+    probe.pressOn(probe.output(0)->ledButton);
+
+    QFETCH(int, secondevery);
+    QFETCH(int, times);
+    QCOMPARE(argsOf("iolb_write_delayOff"), (QList<QList<long long>>{{4, secondevery, times}}));
+    QVERIFY(fakeboard::callsOf("iolb_write_outbit").empty());
+    QVERIFY(probe.output(0)->ledButton->bChecked);
+}
+
+void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
+{
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    auto *box = probe.child<QCheckBox>("checkBoxIO0Delay");
+    const auto listsVisible = [&] {
+        const QStringList names{"labelJD", "labelBS", "comboBoxJD", "comboBoxBS"};
+        int shown = 0;
+        for (const QString &name : names)
+            shown += panel->findChild<QWidget *>(name)->isVisible() ? 1 : 0;
+        return shown == 4 ? 1 : shown == 0 ? 0 : -1;
+    };
+    auto *accuracy = probe.child<QComboBox>("comboBoxJD");
+    QCOMPARE(accuracy->count(), 3);
+    QCOMPARE(accuracy->currentText(), QStringLiteral("0.1s"));
+    QCOMPARE(probe.child<QComboBox>("comboBoxBS")->itemText(8), QStringLiteral("x9"));
+    QCOMPARE(listsVisible(), 0);
+    const auto outputZeroWrites = [] { return argsOf("iolb_write_outbit").count(QList<long long>{0, 0, 0}); };
+
+    box->click();
+    QCOMPARE(listsVisible(), 1);
+    box->click();   // no delayed output requested yet: nothing to switch off
+    QCOMPARE(listsVisible(), 0);
+    QCOMPARE(outputZeroWrites(), 0);
+
+    box->click();
+    probe.pressOn(probe.output(0)->ledButton);   // delayed output requested
+    box->click();
+    QCOMPARE(outputZeroWrites(), 1);
+    box->click();
+    box->click();
+    QCOMPARE(outputZeroWrites(), 2);
+
+    box->click();
+    probe.pressOn(probe.output(0)->ledButton);   // switched off by its lamp: mark cleared
+    QCOMPARE(outputZeroWrites(), 3);
+    QVERIFY(!probe.output(0)->ledButton->bChecked);
+    box->click();
+    QCOMPARE(outputZeroWrites(), 3);
+    QCOMPARE(fakeboard::callsOf("iolb_write_delayOff").size(), size_t(1));
+}
+
+QTEST_MAIN(TestPanelPulser)
+#include "tst_panel_pulser.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portruntracker.h"
 #include "simpleprogressdialog.h"
 
 #include <QMainWindow>
@@ -59,4 +60,18 @@ private:
 #if !defined(ZIRVO_VARIANT_PCIE)
     QMap<QString, int> boardNumbers;
 #endif
+
+    // Search flow
+    enum class PortRun { Refresh, Search };
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+    void startPortRun(PortRun kind);
+    void runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const CancelFlag &cancelFlag);
+    void applyRefreshResult(SimpleProgressDialog *dialog, const QStringList &ports, const CancelFlag &cancelFlag);
+    void applySearchResult(SimpleProgressDialog *dialog, const QStringList &ports, const QString &okPorts,
+                           const CancelFlag &cancelFlag, const QString &failure);
+    void showSearchOutcome(const QString &okPorts, const QString &failure);
+    void fillPortSelector(const QStringList &ports);
+    QString portRunLabel(PortRun kind) const;
+    // Declared last: destroyed first, it waits for a worker still using this window.
+    PortRunTracker portRuns;
 };

@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestCatalogue : public QObject

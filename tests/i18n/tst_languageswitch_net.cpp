@@ -13,7 +13,7 @@ class LanguageSwitchNetTest : public QObject
 {
     Q_OBJECT
 
-    // A shown window with its first port-list refresh finished.
+    // A shown window; tests wait for its first port-list refresh with probe.settle().
     struct ShownWindow {
         MainWindow window;
         MainWindowProbe probe{window};

@@ -14,13 +14,16 @@ class LanguageSwitchPanelTest : public QObject
 {
     Q_OBJECT
 
-    // A shown window with board 0 open in its only tab.
+    // A shown window with board 0 open in its only tab, opened once the first
+    // port-list refresh has finished; `ready` tells whether it did.
     struct WindowWithBoard {
         MainWindow window;
         MainWindowProbe probe{window};
+        bool ready = false;
         WindowWithBoard()
         {
             window.show();
+            ready = probe.settle();
             probe.selector()->setEditText(QStringLiteral("127.0.0.1"));
             probe.port()->setText(QStringLiteral("5000"));
             answerBoxes([this] { probe.click("pushButtonOpen"); });
@@ -102,7 +105,7 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, chinese);
         WindowWithBoard shown;
-        QVERIFY(shown.probe.settle());
+        QVERIFY(shown.ready);
         QVERIFY(shown.panel());
         const QByteArray name = property.toLatin1();
         QCOMPARE(shown.caption(objectName, name.constData()), english);
@@ -116,6 +119,7 @@ private slots:
     void formTitleShowsItsSource()
     {
         WindowWithBoard shown;
+        QVERIFY(shown.ready);
         QVERIFY(shown.panel());
         chooseLanguage(shown.window, Chinese);
         QCOMPARE(shown.panel()->windowTitle(), QString("Form"));
@@ -138,6 +142,7 @@ private slots:
         QFETCH(QString, objectName);
         QFETCH(QString, typed);
         WindowWithBoard shown;
+        QVERIFY(shown.ready);
         auto *edit = shown.field<QLineEdit>(objectName);
         QVERIFY(edit);
         edit->clear();
@@ -151,6 +156,7 @@ private slots:
     void checkStatesSurvive()
     {
         WindowWithBoard shown;
+        QVERIFY(shown.ready);
         auto *polarity = shown.field<QCheckBox>(QStringLiteral("checkBoxPulserPN"));
         QVERIFY(polarity);
         polarity->setChecked(false);
@@ -162,6 +168,7 @@ private slots:
     void runningLoopTestKeepsItsStopCaption()
     {
         WindowWithBoard shown;
+        QVERIFY(shown.ready);
         auto *loop = shown.field<QPushButton>(QStringLiteral("pushButtonCycleOutput"));
         QVERIFY(loop);
         answerBoxes([loop] { loop->click(); });
@@ -176,6 +183,7 @@ private slots:
     void connectionTextIsReadAgain()
     {
         WindowWithBoard shown;
+        QVERIFY(shown.ready);
         QVERIFY(shown.panel());
         QCOMPARE(shown.caption(QStringLiteral("labelIsConnectedTxt")), QString("Connected"));
         fakeboard::setConnected(0, false);
@@ -199,6 +207,7 @@ private slots:
         fakeboard::setBoardInfo(0, 12, static_cast<uint8_t>(cardType));
         switchLanguage(Chinese);
         WindowWithBoard window;
+        QVERIFY(window.ready);
         QCOMPARE(window.caption(QStringLiteral("lineEditCardType")), shown);
     }
 
@@ -207,6 +216,7 @@ private slots:
         fakeboard::setResult("iolb_board_getboardinfo", -4);
         switchLanguage(Chinese);
         WindowWithBoard window;
+        QVERIFY(window.ready);
         QCOMPARE(window.caption(QStringLiteral("lineEditCardType")), QString(u8"未知"));
         QCOMPARE(window.caption(QStringLiteral("lineEditFirmwareVer")), QString(u8"未知"));
     }

@@ -34,6 +34,7 @@ private slots:
         MainWindow window;
         MainWindowProbe probe{window};
         window.show();
+        QVERIFY(probe.settle());
         chooseLanguage(window, Chinese);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("label"))->text(), QString(u8"PCIE号"));
 
@@ -51,6 +52,7 @@ private slots:
         MainWindow window;
         MainWindowProbe probe{window};
         window.show();
+        QVERIFY(probe.settle());
         probe.selector()->setEditText(QStringLiteral("0"));
         const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonOpen"); });
         QVERIFY(boxes.isEmpty());

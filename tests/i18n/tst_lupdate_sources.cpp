@@ -5,9 +5,13 @@
 #include "tsfile.h"
 #include "variantsource.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestLupdateSources : public QObject
 {

@@ -1,0 +1,57 @@
+// Network boards: TCP to "address:port"; a missing port means 6000.
+#include "socketconnect.h"
+#include "transport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace zirvo {
+
+namespace {
+
+constexpr uint16_t kDefaultPort = 6000;
+
+// Numeric addresses only: a name lookup could block far past the timeout.
+bool parseAddress(const std::string &text, sockaddr_in *address)
+{
+    const auto colon = text.rfind(':');
+    std::string host = text.substr(0, colon);
+    if (host == "localhost")
+        host = "127.0.0.1";
+    long port = kDefaultPort;
+    if (colon != std::string::npos) {
+        char *end = nullptr;
+        const std::string portText = text.substr(colon + 1);
+        port = std::strtol(portText.c_str(), &end, 10);
+        if (portText.empty() || *end != '\0' || port <= 0 || port > 65535)
+            return false;
+    }
+    *address = {};
+    address->sin_family = AF_INET;
+    address->sin_port = htons(static_cast<uint16_t>(port));
+    return ::inet_pton(AF_INET, host.c_str(), &address->sin_addr) == 1;
+}
+
+} // namespace
+
+int openBoardChannel(const std::string &port, uint16_t, int timeoutMs)
+{
+    sockaddr_in address;
+    if (!parseAddress(port, &address))
+        return -1;
+    const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address), sizeof address,
+                                 timeoutMs);
+    if (fd >= 0) {
+        const int on = 1; // requests are tiny; do not hold them back
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return fd;
+}
+
+bool pulserNeedsFirmware11() { return true; }
+
+} // namespace zirvo

@@ -1,0 +1,32 @@
+// A network board: TCP at an address and port.
+#pragma once
+
+#include "listeningendpoint.h"
+#include "options.h"
+
+#include <QTcpServer>
+
+class NetEndpoint : public ListeningEndpoint
+{
+    Q_OBJECT
+
+public:
+    NetEndpoint(const NetAddress &address, const BoardProfile &profile, QObject *parent = nullptr);
+
+    bool start(QString *error) override;
+    QString readyLine() const override;
+
+    // Address and port as served (the system's choice when 0 was asked for).
+    QString hostAndPort() const;
+    const QString &addressText() const { return address_.text; }
+
+protected:
+    bool listen(QString *error) override;
+    void stopListening() override { server_.close(); }
+
+private:
+    void acceptClients();
+
+    NetAddress address_;
+    QTcpServer server_;
+};

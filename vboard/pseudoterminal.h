@@ -1,0 +1,30 @@
+// A pseudo-terminal whose slave side this process holds open in raw mode, so
+// no line discipline alters the bytes and the master never sees a hangup when
+// a client closes its own descriptor of the slave.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class PseudoTerminal
+{
+public:
+    PseudoTerminal() = default;
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal &) = delete;
+    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+
+    bool open(QString *error);
+    int masterDescriptor() const { return master_; }
+    const QString &slavePath() const { return slavePath_; }
+
+    // Everything the master can read now.
+    QByteArray readAvailable();
+    // Writes without blocking; what does not fit is dropped.
+    void writeOrDrop(const QByteArray &bytes);
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString slavePath_;
+};

@@ -1,0 +1,32 @@
+// The pulse generators of one board, at most one per output line and a
+// board-wide maximum running at once.
+#pragma once
+
+#include "pulsegenerator.h"
+
+#include <QHash>
+#include <QObject>
+
+class BoardLines;
+
+class PulserBank : public QObject
+{
+    Q_OBJECT
+
+public:
+    PulserBank(BoardLines *lines, int maximum, QObject *parent = nullptr);
+
+    // Result codes as on the wire: 0, 13 (line already running) or 17 (too many).
+    int start(int line, const PulseTrain &train);
+    // 0, or 14 when the line has no running generator.
+    int stop(int line);
+    void stopAll();
+    bool busy(int line) const { return running_.contains(line); }
+
+private:
+    void remove(int line);
+
+    BoardLines *lines_;
+    int maximum_;
+    QHash<int, PulseGenerator *> running_;
+};

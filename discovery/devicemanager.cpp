@@ -78,9 +78,12 @@ void DeviceManager::updateDevice(const DeviceInfo &device)
 void DeviceManager::removeStaleDevices()
 {
     QMutexLocker lock(&mutex);
-    const QDateTime now = QDateTime::currentDateTime();
+    // Stale means more than 300 whole seconds old, i.e. at least 301 s. One cutoff and
+    // plain comparisons: secsTo converts both local times to UTC per entry, which made
+    // this walk cost more than a wait slice once thousands of devices were heard.
+    const QDateTime keepFrom = QDateTime::currentDateTime().addSecs(-(staleAfterSeconds + 1));
     for (auto it = devices.begin(); it != devices.end();) {
-        if (it.value().lastSeen.secsTo(now) > staleAfterSeconds)
+        if (it.value().lastSeen <= keepFrom)
             it = devices.erase(it);
         else
             ++it;

@@ -1,0 +1,369 @@
+// The board library of one transport against a virtual board: the calls, their
+// result codes, events, pulse trains, delayed output, loss and return of the
+// connection, and bytes that are not frames.
+#include "boardendpoint.h"
+#include "zirvo_board.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Event {
+    uint16_t comno, group;
+    uint32_t inputs, outputs, lastInputs, lastOutputs;
+    uint8_t frame;
+};
+
+// Events as the library delivers them, from its own thread.
+struct EventLog {
+    std::mutex mutex;
+    std::vector<Event> events;
+    std::atomic<int> count{0};
+
+    static void record(void *user, uint16_t comno, uint16_t group, uint32_t in, uint32_t out, uint32_t lastIn,
+                       uint32_t lastOut, uint8_t frame)
+    {
+        auto *log = static_cast<EventLog *>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->events.push_back({comno, group, in, out, lastIn, lastOut, frame});
+        ++log->count;
+    }
+    std::vector<Event> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+    // Levels of output line over the events so far, starting from its first "before" level.
+    std::vector<bool> outputLevels(int line)
+    {
+        std::vector<bool> levels;
+        for (const Event &event : snapshot()) {
+            if (levels.empty())
+                levels.push_back(event.lastOutputs >> line & 1);
+            const bool level = event.outputs >> line & 1;
+            if (level != levels.back())
+                levels.push_back(level);
+        }
+        return levels;
+    }
+};
+
+} // namespace
+
+class BoardLibraryTest : public QObject
+{
+    Q_OBJECT
+
+    BoardEndpoint endpoint;
+    VirtualBoard board;
+    EventLog log;
+
+    bool serve(QStringList options = {})
+    {
+        return board.start(endpoint.serve(0) + options);
+    }
+    int32_t open(int comno = 0) { return iolb_board_open(endpoint.port(comno).constData(), comno); }
+
+private slots:
+    void cleanup()
+    {
+        for (uint16_t comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno)
+            iolb_board_close(comno);
+        board.stop();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.events.clear();
+        log.count = 0;
+    }
+
+    void openReadsTheBoardsIdentity()
+    {
+        QVERIFY(serve({"--card-type", "6", "--firmware", "13"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        uint8_t firmware = 0, cardType = 0, frame = 99;
+        QCOMPARE(iolb_board_getboardinfo(0, &firmware, &cardType), ZIRVO_OK);
+        QCOMPARE(int(firmware), 13);
+        QCOMPARE(int(cardType), 6);
+        QCOMPARE(iolb_board_getcurframeno(0, &frame), ZIRVO_OK);
+        QCOMPARE(int(frame), 0);
+        QCOMPARE(iolb_board_getcurframeno(0, nullptr), ZIRVO_OK);
+        QVERIFY(iolb_board_isconnected(0));
+    }
+
+    void refusedCalls_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("expected");
+        uint8_t value = 0;
+        QTest::newRow("open number 16") << int(iolb_board_open("x", 16)) << int(ZIRVO_ERR_COMNO);
+        QTest::newRow("frame of number -1") << int(iolb_board_getcurframeno(-1, &value)) << int(ZIRVO_ERR_COMNO);
+        QTest::newRow("close unopened") << int(iolb_board_close(3)) << int(ZIRVO_ERR_NOT_OPEN);
+        QTest::newRow("write unopened") << int(iolb_write_outbit(3, 0, 1)) << int(ZIRVO_ERR_NOT_OPEN);
+        QTest::newRow("info unopened") << int(iolb_board_getboardinfo(3, &value, &value)) << int(ZIRVO_ERR_NOT_OPEN);
+        QTest::newRow("callback unopened") << int(iolb_board_setcallback(3, nullptr, nullptr))
+                                           << int(ZIRVO_ERR_NOT_OPEN);
+        QTest::newRow("pulse unopened") << int(iolb_board_pulser_pulse(3, 0, 1, 1, 1, 1, 1))
+                                        << int(ZIRVO_ERR_NOT_OPEN);
+        QTest::newRow("open null port") << int(iolb_board_open(nullptr, 2)) << int(ZIRVO_ERR_OPEN);
+    }
+    void refusedCalls()
+    {
+        QFETCH(int, code);
+        QFETCH(int, expected);
+        QCOMPARE(code, expected);
+    }
+
+    void openWithoutBoardFailsQuickly()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(open(), ZIRVO_ERR_OPEN);
+        qInfo("refused open took %lld ms", timer.elapsed());
+        QCOMPARE(iolb_board_isconnected(0), 0);
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK); // the failed open left the number free
+    }
+
+    void numberInUseIsRefused()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(open(), ZIRVO_ERR_COMNO_IN_USE);
+        QCOMPARE(iolb_board_close(0), ZIRVO_OK);
+        QCOMPARE(iolb_board_close(0), ZIRVO_ERR_NOT_OPEN);
+        QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_ERR_NOT_OPEN);
+    }
+
+    void writeIsReadBackAndLoopsToTheInput()
+    {
+        QVERIFY(serve({"--loopback"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_write_outbit(0, 3, 1), ZIRVO_OK);
+        QCOMPARE(iolb_write_outbit(0, 31, 1), ZIRVO_OK);
+        QCOMPARE(iolb_read_outbit(0, 3), 1);
+        QCOMPARE(iolb_read_outbit(0, 4), 0);
+        QCOMPARE(iolb_read_outport(0, 0), (1u << 3) | (1u << 31));
+        QCOMPARE(iolb_read_inport(0, 0), (1u << 3) | (1u << 31));
+        QCOMPARE(iolb_write_outbit(0, 3, 0), ZIRVO_OK);
+        QCOMPARE(iolb_read_outport(0, 0), 1u << 31);
+    }
+
+    void linesOutsideTheCardAreRefused()
+    {
+        QVERIFY(serve({"--card-type", "1"})); // 4 inputs, 4 outputs
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_write_outbit(0, 4, 1), ZIRVO_ERR_BITNO);
+        QCOMPARE(iolb_write_outbit(0, 3, 1), ZIRVO_OK);
+        QCOMPARE(iolb_read_outport(0, 1), 0u);
+        QCOMPARE(iolb_read_outport(0, 0), 1u << 3);
+    }
+
+    void eventsReachTheCallbackUntilRemoved()
+    {
+        QVERIFY(serve({"--card-type", "255"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        board.command("input 5 1");
+        board.command("input 69 1");
+        QTRY_COMPARE(log.count.load(), 2);
+        const std::vector<Event> events = log.snapshot();
+        QCOMPARE(int(events[0].group), 0);
+        QCOMPARE(events[0].inputs, 1u << 5);
+        QCOMPARE(events[0].lastInputs, 0u);
+        QCOMPARE(int(events[1].group), 2);
+        QCOMPARE(events[1].inputs, 1u << 5);
+        QCOMPARE(int(events[1].frame), int(uint8_t(events[0].frame + 1)));
+        uint8_t frame = 0;
+        QCOMPARE(iolb_board_getcurframeno(0, &frame), ZIRVO_OK);
+        QCOMPARE(frame, events[1].frame);
+
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        const int before = log.count;
+        board.command("input 6 1");
+        QTest::qWait(300);
+        QCOMPARE(log.count.load(), before);
+    }
+
+    // Under a stream of events, no call of the callback starts after its removal returned.
+    void removalWaitsForARunningCallback()
+    {
+        QVERIFY(serve({"--inputs", "count", "--rate", "2000"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        QTRY_VERIFY(log.count > 50);
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        const int after = log.count;
+        QTest::qWait(100);
+        QCOMPARE(log.count.load(), after);
+    }
+
+    void pulseTrainRunsAndEnds()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        uint8_t busy = 0;
+        QCOMPARE(iolb_board_pulser_pulse(0, 2, 1, 3, 40, 40, 10), ZIRVO_OK);
+        QCOMPARE(iolb_board_pulser_isbusy(0, 2, &busy), ZIRVO_OK);
+        QCOMPARE(int(busy), 1);
+        QTRY_COMPARE(log.outputLevels(2), (std::vector<bool>{0, 1, 0, 1, 0, 1, 0}));
+        QTRY_VERIFY(iolb_board_pulser_isbusy(0, 2, &busy) == ZIRVO_OK && busy == 0);
+    }
+
+    void endlessPulseStopsOnTerminate()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        uint8_t busy = 0;
+        QCOMPARE(iolb_board_pulser_pulse(0, 1, 0, 0, 20, 20, 0), ZIRVO_OK); // negative, until stopped
+        QCOMPARE(iolb_board_pulser_terminate(0, 1), ZIRVO_OK);
+        QCOMPARE(iolb_board_pulser_isbusy(0, 1, &busy), ZIRVO_OK);
+        QCOMPARE(int(busy), 0);
+        QCOMPARE(iolb_read_outbit(0, 1), 1); // back at the idle level of negative polarity
+        QCOMPARE(iolb_board_pulser_terminate(0, 1), ZIRVO_ERR_PULSER_NONE);
+    }
+
+    void pulserLimits()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        for (int line = 0; line < kPulserLimit; ++line)
+            QCOMPARE(iolb_board_pulser_pulse(0, line, 1, 0, 50, 50, 0), ZIRVO_OK);
+        QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_CREATE);
+#if !defined(ZIRVO_TEST_PCIE)
+        QCOMPARE(iolb_board_pulser_pulse(0, kPulserLimit, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_LIMIT);
+#endif
+        QCOMPARE(iolb_board_pulser_pulse(0, 32, 1, 0, 50, 50, 0), ZIRVO_ERR_BITNO);
+        QCOMPARE(iolb_board_pulser_terminate(0, -1), ZIRVO_OK);
+        uint8_t busy = 1;
+        QCOMPARE(iolb_board_pulser_isbusy(0, 0, &busy), ZIRVO_OK);
+        QCOMPARE(int(busy), 0);
+    }
+
+    void pulsersNeedFirmware11()
+    {
+        QVERIFY(serve({"--firmware", "10"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        uint8_t busy = 0;
+        const int32_t expected = kPulsersNeedFirmware11 ? ZIRVO_ERR_NOT_SUPPORTED : ZIRVO_OK;
+        QCOMPARE(iolb_board_pulser_isbusy(0, 0, &busy), expected);
+        QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 1, 10, 10, 0), expected);
+    }
+
+    void delayedOutputSwitchesLineZeroOnThenOff()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        QCOMPARE(iolb_write_delayOff(0, 17, 1), ZIRVO_ERR_SECONDEVERY);
+        QCOMPARE(iolb_write_delayOff(0, 21, 1), ZIRVO_ERR_SECONDEVERY);
+        QCOMPARE(iolb_write_delayOff(0, 18, 2), ZIRVO_OK); // 0.2 s
+        QCOMPARE(iolb_read_outbit(0, 0), 1);
+        QTRY_COMPARE(log.outputLevels(0), (std::vector<bool>{0, 1, 0}));
+    }
+
+    void lossIsSeenAndTheBoardReturnsWithoutReopen()
+    {
+        QVERIFY(serve({"--loopback"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        board.command("drop 3");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 2000);
+        QVERIFY(iolb_write_outbit(0, 7, 1) != ZIRVO_OK);
+        uint8_t frame = 0;
+        QVERIFY(iolb_board_getcurframeno(0, &frame) != ZIRVO_OK);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 6000);
+        QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
+        QCOMPARE(iolb_read_inport(0, 0), 1u << 7);
+        QTRY_VERIFY(log.count > 0); // events flow again
+    }
+
+    void boardThatQuitsIsLostAndReturnsWhenServedAgain()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 2000);
+        QVERIFY(serve());
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 5000);
+        QCOMPARE(iolb_write_outbit(0, 2, 1), ZIRVO_OK);
+    }
+
+    void slowBoardTimesOutWithinTheTimeout()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command("slow 1000");
+        QTest::qWait(100);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_ERR_WRITE_TIMEOUT);
+        uint8_t frame = 0;
+        QVERIFY(iolb_board_getcurframeno(0, &frame) == ZIRVO_ERR_TIMEOUT);
+        qInfo("two calls on a slow board took %lld ms", timer.elapsed());
+        board.command("slow 0");
+        QTRY_VERIFY_WITH_TIMEOUT(iolb_board_getcurframeno(0, &frame) == ZIRVO_OK, 5000);
+        QTRY_COMPARE(iolb_board_isconnected(0), 1);
+    }
+
+    void bytesOutsideFramesAreSkipped()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        for (int round = 0; round < 5; ++round) {
+            board.command("garbage 700");
+            board.command("cut");
+        }
+        board.command("input 9 1");
+        QTRY_VERIFY(log.count > 0);
+        QCOMPARE(log.snapshot().back().inputs, 1u << 9);
+        QCOMPARE(iolb_write_outbit(0, 4, 1), ZIRVO_OK);
+        QCOMPARE(iolb_read_outbit(0, 4), 1);
+        QVERIFY(iolb_board_isconnected(0));
+    }
+
+    // The GUI thread and a search worker use the library at once.
+    void callsFromTwoThreads()
+    {
+        QVERIFY(serve({"--inputs", "walk", "--rate", "500"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        std::atomic<int> workerFailures{0};
+        std::thread worker([&] {
+            for (int i = 0; i < 300; ++i) {
+                uint8_t frame = 0;
+                if (iolb_board_getcurframeno(0, &frame) != ZIRVO_OK)
+                    ++workerFailures;
+            }
+        });
+        int failures = 0;
+        for (int i = 0; i < 300; ++i)
+            failures += iolb_write_outbit(0, i % 32, i & 1) != ZIRVO_OK;
+        worker.join();
+        QCOMPARE(failures, 0);
+        QCOMPARE(workerFailures.load(), 0);
+    }
+
+    void closingUnderEventsIsClean()
+    {
+        QVERIFY(serve({"--inputs", "random", "--rate", "5000"}));
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            QCOMPARE(open(), ZIRVO_OK);
+            QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+            QTest::qWait(10);
+            QCOMPARE(iolb_board_close(0), ZIRVO_OK);
+        }
+        const int after = log.count;
+        QTest::qWait(50);
+        QCOMPARE(log.count.load(), after);
+    }
+};
+
+QTEST_GUILESS_MAIN(BoardLibraryTest)
+#include "tst_boardlib.moc"

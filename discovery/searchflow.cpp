@@ -54,8 +54,10 @@ QString MainWindow::portRunLabel(PortRun kind) const
         return tr("Searching for ZIRVO...");
 #if defined(ZIRVO_VARIANT_NET)
     return tr("Searching for IP...");
-#else
+#elif defined(ZIRVO_VARIANT_COM)
     return tr("Searching for serial ports...");
+#else
+    return QString(); // the PCIe refresh is immediate and shows no dialog
 #endif
 }
 
@@ -155,11 +157,16 @@ void MainWindow::applySearchResult(SimpleProgressDialog *dialog, const QStringLi
 
 void MainWindow::showSearchOutcome(const QString &okPorts, const QString &failure)
 {
+#if !defined(ZIRVO_VARIANT_NET)
+    Q_UNUSED(failure); // only the network search can fail to start
+#endif
     if (!okPorts.isEmpty()) {
         QMessageBox::information(nullptr, tr("Information"),
                                  tr("The board number of the ZIRVO card has been found:\n\r") + okPorts);
+#if defined(ZIRVO_VARIANT_NET)
     } else if (!failure.isEmpty()) {
         QMessageBox::critical(nullptr, tr("Error"), tr("Network discovery could not start: %1").arg(failure));
+#endif
     } else {
 #if defined(ZIRVO_VARIANT_COM)
         QMessageBox::critical(nullptr, tr("Error"), tr("ZIRVO card not found!"));

@@ -9,7 +9,7 @@ bash scripts/build.sh
 
 address=127.0.0.1
 port=6000
-build/bin/zirvo-vboard --net "$address:$port" --discovery --inputs walk --rate 4 --loopback < /dev/null &
+build/bin/zirvo-vboard --net "$address:$port" --discovery --inputs walk --rate 4 --loopback --keep-running < /dev/null &
 vboard=$!
 trap 'kill $vboard 2>/dev/null || true' EXIT
 sleep 1

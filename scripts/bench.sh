@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds in release mode and prints the figures of every benchmark, one line
+# each in the form "name key=value …". Discovery runs in a private network
+# namespace, so its broadcasts never leave the machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build-bench}
+BUILD_DIR=$build_dir BUILD_TYPE=Release bash scripts/build.sh >/dev/null
+bin=$build_dir/bin
+export QT_QPA_PLATFORM=offscreen
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+export XDG_CONFIG_HOME=$config XDG_RUNTIME_DIR=$config
+
+echo "machine cpus=$(nproc) cpu=\"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)\" mem_kb=$(awk '/MemTotal/ {print $2}' /proc/meminfo)"
+"$bin/bench_event_path" 2>/dev/null
+"$bin/bench_roundtrip" 2>/dev/null
+"$bin/bench_loop_window" 2>/dev/null
+unshare -n sh -c 'ip link set lo up && ip route add default dev lo && exec "$0"' "$bin/bench_discovery" 2>/dev/null
+"$bin/bench_app" 2>/dev/null

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -11,12 +12,18 @@ class SettingsTest : public QObject
     Q_OBJECT
 
 private:
+    // Each file gets a modification time of its own: the toolkit keeps parsed
+    // settings files and reads one again only when its size or time changed.
     static void writeRaw(const QByteArray &contents)
     {
+        static QDateTime stamp = QDateTime::currentDateTime().addDays(-1);
+        stamp = stamp.addSecs(1);
         QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
         QFile file(settingsFilePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
+        file.flush();
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
 
 private slots:

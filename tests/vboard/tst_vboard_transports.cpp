@@ -228,6 +228,21 @@ private slots:
         QCOMPARE(second.peer()->request(req(kOpFrameNo, 2)), (Bytes{0, 0}));
     }
 
+    // Events pile up while nobody has the terminal open; once its buffer is
+    // full they are dropped, and the board keeps serving rather than block.
+    void serialBoardDropsWhatNobodyReads()
+    {
+        const QString link = tmp_.filePath("ttyV4");
+        VboardProcess board;
+        QVERIFY(board.start({"--serial", link, "--inputs", "count", "--rate", "20000"}));
+        QTest::qWait(1000);   // far more than a terminal buffer holds
+        TerminalClient client(link);
+        QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
+        QVERIFY(client.peer()->waitForEvents(100));
+        board.command("quit");
+        QCOMPARE(board.closeInputAndWait(), 0);
+    }
+
     // Deaf and mute while dropped: a request sent then is lost, not answered later.
     void serialDropIgnoresRequestsForAWhile()
     {

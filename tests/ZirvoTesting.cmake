@@ -31,3 +31,10 @@ function(zirvo_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# zirvo_uses_vboard(TARGET): the target starts zirvo-vboard (tests/common/virtualboard.h).
+function(zirvo_uses_vboard target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(${target} PRIVATE ZIRVO_VBOARD_PATH="$<TARGET_FILE:zirvo-vboard>")
+  add_dependencies(${target} zirvo-vboard)
+endfunction()

@@ -7,7 +7,7 @@
 #include "wireformat.h"
 #include "zirvo_board.h"
 
-#include "../common/virtualboard.h"
+#include "virtualboard.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Why enterPrivateNetwork failed, for the skip messages.
+QString entryFailure;
+
 QString systemError(const char *what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
@@ -66,12 +69,8 @@ bool hasDefaultRoute()
     return false;
 }
 
-} // namespace
-
-QString enterPrivateNetwork()
+QString configureLoopback()
 {
-    if (unshare(CLONE_NEWNET) != 0)
-        return systemError("unshare(CLONE_NEWNET)");
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return systemError("socket");
@@ -84,14 +83,24 @@ QString enterPrivateNetwork()
     return failure;
 }
 
+} // namespace
+
+QString enterPrivateNetwork()
+{
+    entryFailure = unshare(CLONE_NEWNET) == 0 ? configureLoopback() : systemError("unshare(CLONE_NEWNET)");
+    return entryFailure;
+}
+
 QString privateNetworkProblem()
 {
+    const QString refusal = QStringLiteral("; refusing to broadcast on a real network");
+    if (!entryFailure.isEmpty())
+        return QStringLiteral("no private network namespace (%1)").arg(entryFailure) + refusal;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
         if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            return QStringLiteral("not in a private network namespace (interface %1 is present); "
-                                  "refusing to broadcast on a real network")
-                .arg(interface.name());
+            return QStringLiteral("not in a private network namespace (interface %1 is present)")
+                       .arg(interface.name()) + refusal;
         if (!interface.flags().testFlag(QNetworkInterface::IsUp))
             return QStringLiteral("the loopback %1 is down").arg(interface.name());
     }

@@ -10,8 +10,6 @@
 #include <QUdpSocket>
 #include <QtTest>
 
-#include <memory>
-
 using Replies = QList<QByteArray>;
 using DeviceFields = QVector<QStringList>;   // deviceId, ipAddress, extraInfo1, extraInfo2
 Q_DECLARE_METATYPE(DeviceFields)
@@ -104,9 +102,9 @@ private slots:
         QTest::newRow("duplicate id: the later reply wins")
             << Replies{"RESP:INFO;dev1;192.0.2.10;old;1", "RESP:INFO;dev1;192.0.2.11;new;2"}
             << DeviceFields{{"dev1", "192.0.2.11", "new", "2"}} << 2;
-        QTest::newRow("\"10\" sorts before \"2\"") << Replies{"RESP:INFO;2;192.0.2.2;;", "RESP:INFO;10;192.0.2.10;;"}
-                                                   << DeviceFields{{"10", "192.0.2.10", "", ""}, {"2", "192.0.2.2", "", ""}}
-                                                   << 2;
+        QTest::newRow("\"10\" sorts before \"2\"")
+            << Replies{"RESP:INFO;2;192.0.2.2;;", "RESP:INFO;10;192.0.2.10;;"}
+            << DeviceFields{{"10", "192.0.2.10", "", ""}, {"2", "192.0.2.2", "", ""}} << 2;
         QTest::newRow("ids compare case-sensitively") << Replies{"RESP:INFO;b;1;;", "RESP:INFO;B;2;;"}
                                                       << DeviceFields{{"B", "2", "", ""}, {"b", "1", "", ""}} << 2;
         QTest::newRow("foreign datagrams around a reply")
@@ -147,8 +145,9 @@ private slots:
     void everyAcceptedReplyIsSignalledInArrivalOrder()
     {
         SKIP_UNLESS_PRIVATE_NETWORK();
-        UdpResponder responder(UdpResponder::scripted(
-            {{"RESP:INFO;dev1;192.0.2.10;old;1", "junk", "RESP:INFO;dev2;192.0.2.20;;", "RESP:INFO;dev1;192.0.2.11;new;2"}}));
+        UdpResponder responder(UdpResponder::scripted({{"RESP:INFO;dev1;192.0.2.10;old;1", "junk",
+                                                        "RESP:INFO;dev2;192.0.2.20;;",
+                                                        "RESP:INFO;dev1;192.0.2.11;new;2"}}));
         DeviceManager manager;
 
         const Discovery run(manager, windowMs);

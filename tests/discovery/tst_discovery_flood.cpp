@@ -62,8 +62,8 @@ struct Flood {
 
 void printFigures(const char *name, const Flood &flood, int found, qint64 drops, qint64 callMs)
 {
-    std::printf("%s replies=%d junk=%d found=%d kernel_drops=%lld window_ms=%d call_ms=%lld over_window_ms=%lld\n", name,
-                flood.sent, flood.junk, found, static_cast<long long>(drops), windowMs,
+    std::printf("%s replies=%d junk=%d found=%d kernel_drops=%lld window_ms=%d call_ms=%lld over_window_ms=%lld\n",
+                name, flood.sent, flood.junk, found, static_cast<long long>(drops), windowMs,
                 static_cast<long long>(callMs), static_cast<long long>(callMs - windowMs));
     std::fflush(stdout);
 }
@@ -91,6 +91,7 @@ private slots:
         });
         DeviceManager manager;
         const qint64 dropsBefore = udpReceiveBufferErrors();
+        QVERIFY(dropsBefore >= 0);
         QElapsedTimer timer;
         timer.start();
 
@@ -139,7 +140,8 @@ private slots:
         const qint64 callMs = timer.elapsed();
         stop = true;
         responder.reset();
-        printFigures("discovery_flood_outlasting", flood, devices.size(), udpReceiveBufferErrors() - dropsBefore, callMs);
+        const qint64 drops = udpReceiveBufferErrors() - dropsBefore;
+        printFigures("discovery_flood_outlasting", flood, devices.size(), drops, callMs);
         QVERIFY2(callMs < windowMs + hangMarginMs, qPrintable(QString::number(callMs)));
         QVERIFY(!devices.isEmpty());
     }

@@ -75,7 +75,8 @@ private slots:
             << QStringList{"127.0.0.1", "192.0.2.7", "10.0.0.1"} << QStringList{"192.0.2.7", "10.0.0.1", "127.0.0.1"};
         QTest::newRow("IPv6 left out") << QStringList{"::1", "fe80::1", "2001:db8::5", "198.51.100.2"}
                                        << QStringList{"198.51.100.2", "127.0.0.1"};
-        QTest::newRow("other 127/8 addresses kept") << QStringList{"127.0.1.1"} << QStringList{"127.0.1.1", "127.0.0.1"};
+        QTest::newRow("other 127/8 addresses kept")
+            << QStringList{"127.0.1.1"} << QStringList{"127.0.1.1", "127.0.0.1"};
         QTest::newRow("duplicates kept") << QStringList{"10.0.0.1", "10.0.0.1"}
                                          << QStringList{"10.0.0.1", "10.0.0.1", "127.0.0.1"};
     }

@@ -22,6 +22,14 @@ bool sendPersistently(QUdpSocket &socket, const QByteArray &datagram, const QHos
     }
     return false;
 }
+
+QByteArray readDatagram(QUdpSocket &socket, QHostAddress *from, quint16 *fromPort)
+{
+    QByteArray datagram(static_cast<int>(qMax<qint64>(0, socket.pendingDatagramSize())), '\0');
+    const qint64 read = socket.readDatagram(datagram.data(), datagram.size(), from, fromPort);
+    datagram.resize(static_cast<int>(qMax<qint64>(0, read)));
+    return datagram;
+}
 } // namespace
 
 UdpResponder::UdpResponder(Handler handler) : handler(std::move(handler))
@@ -72,22 +80,21 @@ void UdpResponder::run(std::promise<bool> *bound)
     bound->set_value(ok);   // the constructor's promise is gone after this
     if (!ok)
         return;
-    QByteArray datagram;
     while (!stopping) {
         if (!socket.waitForReadyRead(pollMs))
             continue;
         while (socket.hasPendingDatagrams()) {
             QHostAddress from;
             quint16 fromPort = 0;
-            datagram.resize(static_cast<int>(qMax<qint64>(0, socket.pendingDatagramSize())));
-            datagram.resize(static_cast<int>(qMax<qint64>(0, socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort))));
+            const QByteArray datagram = readDatagram(socket, &from, &fromPort);
             int request = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 request = requests.size();
                 requests.append(datagram);
             }
-            handler(request, [&](const QByteArray &reply) { return sendPersistently(socket, reply, from, fromPort); });
+            handler(request,
+                    [&](const QByteArray &reply) { return sendPersistently(socket, reply, from, fromPort); });
         }
     }
 }

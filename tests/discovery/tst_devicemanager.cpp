@@ -188,7 +188,7 @@ private slots:
     void replyAfterTheWindowBelongsToTheNextCall()
     {
         SKIP_UNLESS_PRIVATE_NETWORK();
-        const int lateByMs = windowMs + 200;
+        const int lateByMs = windowMs + 400;   // well after the first call's last slice
         UdpResponder responder([lateByMs](int request, const UdpResponder::Answer &answer) {
             if (request != 0)
                 return;

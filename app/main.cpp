@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("6.25.301.1"));
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
 
+    setAsideUndecodableSettings();
     // Read-only: this settings object lives until the event loop has ended.
     auto languageSettings = std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
     VarnTranslatorManager::instance()->setLanguage(storedLanguage(*languageSettings));

@@ -18,3 +18,13 @@ int settingsInt(const QVariant &value);
 
 // The stored interface language "CurLan" of group "Language"; absent reads as "0".
 int storedLanguage(QSettings &settings);
+
+// A damaged settings file can hold serialized values whose decoding asks for
+// more memory than exists, which would end the program at the first read.
+// True when every value of the file at path decodes.
+bool settingsFileDecodes(const QString &path);
+
+// Moves a settings file that does not decode to "<path>.damaged", keeping it for
+// the user, so that the program starts with its defaults. Returns the new path,
+// or an empty text when the file was fine or absent.
+QString setAsideUndecodableSettings();

@@ -14,7 +14,9 @@ for target in $targets; do
 done
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export ASAN_OPTIONS=detect_leaks=1
+# An allocation too large to satisfy fails as it would in the programs (the
+# toolkit then throws std::bad_alloc) instead of being reported as a crash.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=2048
 status=0
 for target in $targets; do
   work=$(mktemp -d)

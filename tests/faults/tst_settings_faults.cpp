@@ -11,12 +11,13 @@
 
 // A settings file that is corrupt, read-only or a directory never stops the
 // programs: values that cannot be read take their defaults, values that cannot
-// be written are lost without a message.
+// be written are lost without a message. A file whose stored values cannot be
+// decoded at all is set aside beside itself.
 class SettingsFaultsTest : public QObject
 {
     Q_OBJECT
 
-    enum Fault { Corrupt, ReadOnly, Directory };
+    enum Fault { Corrupt, ReadOnly, Directory, Undecodable };
 
     static void makeFault(const QString &path, int fault)
     {
@@ -29,6 +30,8 @@ class SettingsFaultsTest : public QObject
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (fault == Corrupt)
             file.write(QByteArray("\xff\xfe[CardLast\x00IP=\n\n[Language]\nCurLan=\x01\x02[[[]]\n=\n", 44));
+        else if (fault == Undecodable) // a serialized list whose length asks for all memory
+            file.write("[CardLast]\nIP=192.0.2.1\n[Language]\nCurLan=@Variant(\\0\\0\\0\\t(\\0\\0\\0\\x7\\0|x1)\n");
         else
             file.write("[CardLast]\nIP=192.0.2.1\nPort=6000\n[Language]\nCurLan=1\n");
         file.close();
@@ -38,6 +41,7 @@ class SettingsFaultsTest : public QObject
 
     static void removeFault(const QString &path)
     {
+        QFile::remove(path + QStringLiteral(".damaged"));
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QDir(path).removeRecursively();
         QFile::remove(path);
@@ -53,12 +57,14 @@ private slots:
         QTest::newRow("corrupt") << int(Corrupt);
         QTest::newRow("read-only") << int(ReadOnly);
         QTest::newRow("directory") << int(Directory);
+        QTest::newRow("undecodable") << int(Undecodable);
     }
 
     void windowWorksOnABrokenFile()
     {
         QFETCH(int, fault);
         makeFault(settingsFilePath(), fault);
+        setAsideUndecodableSettings(); // as the program does at start-up
         MainWindow window;
         MainWindowProbe w{window};
         QVERIFY(w.settle());
@@ -93,6 +99,7 @@ private slots:
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(QFile::exists(path + QStringLiteral(".damaged")), fault == Undecodable);
         removeFault(path);
     }
 };

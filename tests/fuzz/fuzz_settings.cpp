@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    {
+    // The programs set aside a file whose values do not decode before reading it.
+    if (settingsFileDecodes(path)) {
         QSettings settings(path, QSettings::IniFormat);
         readEverything(settings);
     }

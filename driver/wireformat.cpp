@@ -1,5 +1,7 @@
 #include "wireformat.h"
 
+#include <algorithm>
+
 namespace zirvo::wire {
 
 namespace {
@@ -52,9 +54,12 @@ uint8_t crc8(const uint8_t *data, std::size_t size, uint8_t crc)
 
 std::vector<uint8_t> encodeFrame(const std::vector<uint8_t> &payload)
 {
-    std::vector<uint8_t> frame{kStart0, kStart1, static_cast<uint8_t>(payload.size())};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.push_back(crc8(frame.data() + 2, payload.size() + 1));
+    std::vector<uint8_t> frame(payload.size() + kFrameOverhead);
+    frame[0] = kStart0;
+    frame[1] = kStart1;
+    frame[2] = static_cast<uint8_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+    frame.back() = crc8(frame.data() + 2, payload.size() + 1);
     return frame;
 }
 

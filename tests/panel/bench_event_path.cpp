@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -30,6 +32,15 @@ constexpr int ringBits = 18;
 constexpr uint32_t ringMask = (1u << ringBits) - 1;
 
 qint64 nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// Runs the event loop as a program does. QTest::qWait would sleep 10 ms between
+// its passes over the queue, which adds up to 10 ms to every measured latency.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 qint64 guiThreadCpuNs()
 {
@@ -111,7 +122,7 @@ Result runCase(int boards, int rate, int seconds)
     }
     window.resize(840, 500);
     window.show();
-    QTest::qWait(200);
+    runEventLoop(200);
 
     std::vector<double> latenciesMs;
     latenciesMs.reserve(1 << 20);
@@ -136,12 +147,12 @@ Result runCase(int boards, int rate, int seconds)
     std::vector<std::thread> threads;
     for (int b = 0; b < boards; ++b)
         threads.emplace_back(feed, b, rate, std::ref(stop), std::ref(*feeds[b]));
-    QTest::qWait(seconds * 1000);
+    runEventLoop(seconds * 1000);
     stop = true;
     for (std::thread &t : threads)
         t.join();
     const double elapsedS = wall.nsecsElapsed() / 1e9;
-    QTest::qWait(100);   // the last events' repaint
+    runEventLoop(100);   // the last events' repaint
     const qint64 cpu = guiThreadCpuNs() - cpuBefore;
     const double busyS = wall.nsecsElapsed() / 1e9;
     const long rssAfter = residentKb();

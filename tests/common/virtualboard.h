@@ -3,7 +3,10 @@
 // options, ready once it has announced every endpoint, driven through its
 // standard input and killed with the fixture.
 
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTcpServer>
 #include <QtTest>
@@ -58,16 +61,45 @@ public:
 
     bool running() const { return process.state() == QProcess::Running; }
 
+    // The port of the n-th "ready net ADDR:PORT" line: the one the board took
+    // when it was told port 0.
+    quint16 netPort(int index = 0) const
+    {
+        const QStringList net = readyLines.filter(QRegularExpression(QStringLiteral("^ready net ")));
+        return index < net.size() ? static_cast<quint16>(net[index].section(':', -1).toUInt()) : 0;
+    }
+
     QStringList readyLines;
 
 private:
     QProcess process;
 };
 
-// A TCP port on loopback that nothing listens on at the moment.
+// The first port of the kernel's range for outgoing connections.
+inline quint16 firstEphemeralPort()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const uint first = QString::fromLatin1(range.readAll()).simplified().section(' ', 0, 0).toUInt();
+        if (first > 1024 && first <= 65535)
+            return static_cast<quint16>(first);
+    }
+    return 32768;
+}
+
+// A TCP port on loopback that nothing listens on at the moment. It is picked
+// at random below the range of outgoing connections: a port from that range
+// may be taken by the client socket of a test running beside this one before
+// the board listens on it.
 inline quint16 freeLoopbackPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    const quint16 end = firstEphemeralPort();
+    const quint16 begin = end > 12000 ? 10000 : 1025;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(begin, end));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }

@@ -132,17 +132,16 @@ private slots:
 
     void sixteenBoardsOpenAndTheSeventeenthIsRefused()
     {
-        const quint16 first = freeLoopbackPort();
         QStringList options;
         for (int i = 0; i < 17; ++i)
-            options << "--net" << served(first + i);
+            options << "--net" << served(0); // each endpoint takes a port of its own
         VirtualBoard boards;
         QVERIFY(boards.start(options, 17));
         Window w;
         for (int i = 0; i < 16; ++i)
-            QCOMPARE(w.open(first + i).size(), 0);
+            QCOMPARE(w.open(boards.netPort(i)).size(), 0);
         QCOMPARE(w.probe.tabs()->count(), 16);
-        const QList<SeenBox> refused = w.open(first + 16);
+        const QList<SeenBox> refused = w.open(boards.netPort(16));
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused[0].title, QString("Failed to open"));
         QCOMPARE(refused[0].text,

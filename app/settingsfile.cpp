@@ -48,7 +48,7 @@ bool settingsFileDecodes(const QString &path)
     const QString trialPath = trialDir.filePath(QStringLiteral("trial.cfg"));
     QFile trial(trialPath);
     if (!trialDir.isValid() || !trial.open(QIODevice::WriteOnly) || trial.write(contents) != contents.size())
-        return false;
+        return true; // no room for a trial says nothing against the file: keep the user's settings
     trial.close();
     try {
         const QSettings settings(trialPath, QSettings::IniFormat);

@@ -2,6 +2,7 @@
 
 #include "devicemanager.h"
 
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -32,7 +33,12 @@ DeviceManager *sharedDeviceManager(QString *failure)
             state.manager = state.factory ? state.factory() : makeDefault();
         } catch (const DiscoveryBindError &error) {
             *failure = error.socketError();
+        } catch (const std::exception &error) {
+            *failure = QString::fromLocal8Bit(error.what());
         }
+        // The search must be told it failed even when no reason was given.
+        if (!state.manager && failure->isEmpty())
+            *failure = QStringLiteral("unknown error");
     }
     return state.manager.get();
 }

@@ -7,6 +7,17 @@
 
 #include <QMessageBox>
 
+namespace {
+
+// The library takes 16-bit board numbers; a typed number beyond that range must
+// reach it as one it refuses, not wrap around to a board that exists.
+uint16_t libraryBoardNumber(int n)
+{
+    return n >= 0 && n <= 0xFFFF ? static_cast<uint16_t>(n) : uint16_t{0xFFFF};
+}
+
+} // namespace
+
 void MainWindow::on_pushButtonOpen_clicked()
 {
     const QString text = ui->comboBoxBoardNo->currentText();
@@ -16,7 +27,7 @@ void MainWindow::on_pushButtonOpen_clicked()
         return;
     }
     const int n = text.toInt();   // not a number gives 0
-    const int32_t result = iolb_board_open("PCIE", static_cast<uint16_t>(n));
+    const int32_t result = iolb_board_open("PCIE", libraryBoardNumber(n));
     if (result != 0) {
         QMessageBox::critical(nullptr, tr("Failed to open"), boardErrorText(result), QMessageBox::Ok);
         return;

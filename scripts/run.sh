@@ -9,10 +9,17 @@ bash scripts/build.sh
 
 address=127.0.0.1
 port=6000
-build/bin/zirvo-vboard --net "$address:$port" --discovery --inputs walk --rate 4 --loopback --keep-running < /dev/null &
+ready=$(mktemp)
+build/bin/zirvo-vboard --net "$address:$port" --discovery --inputs walk --rate 4 --loopback --keep-running \
+  < /dev/null > "$ready" &
 vboard=$!
-trap 'kill $vboard 2>/dev/null || true' EXIT
-sleep 1
+trap 'kill $vboard 2>/dev/null || true; rm -f "$ready"' EXIT
+# The board prints one "ready …" line per endpoint once it serves.
+for _ in $(seq 50); do
+  grep -q '^ready net' "$ready" && break
+  kill -0 $vboard 2>/dev/null || { echo "The virtual board did not start (is port $port taken?)." >&2; exit 1; }
+  sleep 0.1
+done
 echo "Virtual board on $address, port $port. In ZIRVOApp_Net: pick $address, type port $port, press Open."
 
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 const QString foundText = QStringLiteral("The board number of the ZIRVO card has been found:\n\r");
@@ -194,6 +195,23 @@ private slots:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].text, foundText + "[a]192.0.2.10");
         QCOMPARE(selectorItems(w), QStringList({"192.0.2.10"}));
+    }
+
+    // Whatever stops the discovery object from being made, the search says so
+    // rather than reporting that no board was found.
+    void anyFailureToMakeDiscoveryIsReported()
+    {
+        setDeviceManagerFactory([]() -> std::unique_ptr<DeviceManager> { throw std::runtime_error(""); });
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+
+        const QList<SeenBox> failed = search(w);
+
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].icon, QMessageBox::Critical);
+        QCOMPARE(failed[0].text, QString("Network discovery could not start: unknown error"));
+        QVERIFY(w.child<QPushButton>("pushButtonSearch")->isEnabled());
     }
 };
 

@@ -55,6 +55,30 @@ private slots:
         QCOMPARE(fakeboard::callsOf("iolb_board_close").back().args[0], static_cast<long long>(number));
     }
 
+    // Typed numbers the library cannot take must not wrap onto a real board.
+    void numbersBeyondSixteenBitsReachTheLibraryAsRefusable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("65536") << "65536";
+        QTest::newRow("65539") << "65539";
+        QTest::newRow("-1") << "-1";
+    }
+
+    void numbersBeyondSixteenBitsReachTheLibraryAsRefusable()
+    {
+        QFETCH(QString, text);
+        fakeboard::setResult("iolb_board_open", 1);
+        MainWindow window;
+        MainWindowProbe w{window};
+        const QList<SeenBox> boxes = open(w, text);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, boardErrorText(1));
+        const auto opens = fakeboard::callsOf("iolb_board_open");
+        QCOMPARE(opens.size(), size_t(1));
+        QCOMPARE(opens[0].args[0], 0xFFFFLL);
+        QCOMPARE(w.tabs()->count(), 0);
+    }
+
     void emptySelectorAndRefusedOpen()
     {
         MainWindow window;

@@ -19,6 +19,7 @@ constexpr int kPollSliceMs = 100;
 // A socket that stays silent this long is reopened: its peer may be gone for good.
 constexpr int kSocketSilenceReopenMs = 5000;
 constexpr std::size_t kReceiveLimit = 4096;
+constexpr std::size_t kReadPassBytes = 64 * 1024;
 
 int64_t nowNs()
 {
@@ -169,11 +170,15 @@ void BoardConnection::readLoop()
 
 void BoardConnection::readAvailable()
 {
-    uint8_t chunk[1024];
-    for (;;) {
+    // A pass reads a bounded amount: a board that streams faster than it is
+    // read must not grow the buffer without end; the rest waits for the next pass.
+    uint8_t chunk[4096];
+    std::size_t readThisPass = 0;
+    while (readThisPass < kReadPassBytes) {
         const ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n > 0) {
             received_.insert(received_.end(), chunk, chunk + n);
+            readThisPass += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -182,13 +187,23 @@ void BoardConnection::readAvailable()
             dropChannel(); // the peer closed the channel or it failed
         break;
     }
+    takeFrames();
+}
+
+// Hands on every whole frame in the buffer and keeps only the unfinished rest.
+// The buffer is trimmed once, not after each frame, which would move the
+// remaining bytes again for every frame.
+void BoardConnection::takeFrames()
+{
+    std::size_t taken = 0;
     for (;;) {
-        wire::DecodeResult frame = wire::decodeFrame(received_.data(), received_.size());
-        received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(frame.consumed));
+        wire::DecodeResult frame = wire::decodeFrame(received_.data() + taken, received_.size() - taken);
+        taken += frame.consumed;
         if (!frame.complete)
             break;
         handlePayload(frame.payload);
     }
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(taken));
     if (received_.size() > kReceiveLimit)
         received_.clear();
 }

@@ -66,6 +66,7 @@ private:
 
     void readLoop();
     void readAvailable();
+    void takeFrames();
     void handlePayload(const std::vector<uint8_t> &payload);
     void deliverEvent(const std::vector<uint8_t> &payload);
     void completePending(uint8_t seq, Reply reply);

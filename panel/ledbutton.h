@@ -6,8 +6,6 @@
 // events go on to the owning LedWidget, which decides whether a press toggles it.
 class LedButton : public QLabel
 {
-    Q_OBJECT
-
 public:
     LedButton(bool bClickable, QWidget *parent = nullptr);
 

@@ -18,6 +18,6 @@ BUILD_DIR=$build_dir BUILD_TYPE=Debug bash scripts/build.sh -DZIRVO_SANITIZE=$sa
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp
+export TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp
 cd "$build_dir"
 ctest -j2 --output-on-failure --timeout 600 -LE benchmark

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -188,9 +189,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 3;
+    // "bench_event_path BOARDS RATE" runs that one case, e.g. under a profiler.
+    std::vector<int> boardCounts{1, 16}, rates{1000, 10000, 0};
+    if (argc == 3) {
+        boardCounts = {std::atoi(argv[1])};
+        rates = {std::atoi(argv[2])};
+    }
     bool allShown = true;
-    for (int boards : {1, 16}) {
-        for (int rate : {1000, 10000, 0}) {
+    for (int boards : boardCounts) {
+        for (int rate : rates) {
             const Result r = runCase(boards, rate, seconds);
             std::printf("event_path boards=%d rate=%d events_per_s=%.0f repaints_per_s_per_board=%.1f "
                         "latency_p50_ms=%.2f latency_p99_ms=%.2f gui_cpu_pct=%.1f rss_growth_kb=%ld\n",

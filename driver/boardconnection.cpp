@@ -187,23 +187,7 @@ void BoardConnection::readAvailable()
             dropChannel(); // the peer closed the channel or it failed
         break;
     }
-    takeFrames();
-}
-
-// Hands on every whole frame in the buffer and keeps only the unfinished rest.
-// The buffer is trimmed once, not after each frame, which would move the
-// remaining bytes again for every frame.
-void BoardConnection::takeFrames()
-{
-    std::size_t taken = 0;
-    for (;;) {
-        wire::DecodeResult frame = wire::decodeFrame(received_.data() + taken, received_.size() - taken);
-        taken += frame.consumed;
-        if (!frame.complete)
-            break;
-        handlePayload(frame.payload);
-    }
-    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(taken));
+    wire::takeFrames(received_, [this](std::vector<uint8_t> payload) { handlePayload(payload); });
     if (received_.size() > kReceiveLimit)
         received_.clear();
 }

@@ -66,7 +66,6 @@ private:
 
     void readLoop();
     void readAvailable();
-    void takeFrames();
     void handlePayload(const std::vector<uint8_t> &payload);
     void deliverEvent(const std::vector<uint8_t> &payload);
     void completePending(uint8_t seq, Reply reply);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zirvo::wire {
@@ -32,5 +33,23 @@ struct DecodeResult {
 // counts only the bytes that can never start one, so the caller keeps the rest
 // and calls again once more bytes have arrived.
 DecodeResult decodeFrame(const uint8_t *data, std::size_t size);
+
+// Hands the payload of every whole frame in buffer to onPayload, in order, and
+// drops what was taken (frames and skipped garbage), keeping an unfinished
+// frame for later. The buffer is trimmed once: trimming after each frame would
+// move the remaining bytes again for every frame of a long stream.
+template <typename OnPayload>
+void takeFrames(std::vector<uint8_t> &buffer, OnPayload &&onPayload)
+{
+    std::size_t taken = 0;
+    for (;;) {
+        DecodeResult frame = decodeFrame(buffer.data() + taken, buffer.size() - taken);
+        taken += frame.consumed;
+        if (!frame.complete)
+            break;
+        onPayload(std::move(frame.payload));
+    }
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
+}
 
 } // namespace zirvo::wire

@@ -27,24 +27,12 @@ ClientSession::ClientSession(VirtualBoard *board, ClientLink link, QObject *pare
 void ClientSession::receive(const QByteArray &bytes)
 {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    takeFrames();
+    zirvo::wire::takeFrames(buffer_, [this](std::vector<uint8_t> payload) {
+        pending_.enqueue({std::move(payload), clock_.elapsed() + answerDelayMs_});
+        answerDue();
+    });
     if (buffer_.size() > kBufferLimit)
         buffer_.clear();
-}
-
-// The buffer is trimmed once after all whole frames are taken, not per frame.
-void ClientSession::takeFrames()
-{
-    std::size_t taken = 0;
-    for (;;) {
-        zirvo::wire::DecodeResult frame = zirvo::wire::decodeFrame(buffer_.data() + taken, buffer_.size() - taken);
-        taken += frame.consumed;
-        if (!frame.complete)
-            break;
-        pending_.enqueue({std::move(frame.payload), clock_.elapsed() + answerDelayMs_});
-        answerDue();
-    }
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 // Answers strictly in order: a request waits for those before it even when a

@@ -39,7 +39,6 @@ private:
         qint64 dueMs;
     };
 
-    void takeFrames();
     void answerDue();
     void answer(const std::vector<uint8_t> &request);
 

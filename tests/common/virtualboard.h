@@ -81,7 +81,7 @@ inline quint16 firstEphemeralPort()
     QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
     if (range.open(QIODevice::ReadOnly)) {
         const uint first = QString::fromLatin1(range.readAll()).simplified().section(' ', 0, 0).toUInt();
-        if (first > 1024 && first <= 65535)
+        if (first > 2048 && first <= 65535)
             return static_cast<quint16>(first);
     }
     return 32768;

@@ -30,20 +30,40 @@ enum {
     ZIRVO_ERR_COMNO = 1,            /* board number outside 0..15 */
     ZIRVO_ERR_OPEN = 2,             /* no board answers on the port */
     ZIRVO_ERR_NOT_OPEN = 4,         /* the board number is not open */
-    ZIRVO_ERR_SECONDEVERY = 5,      /* delayed output step not 18, 19 or 20 */
+    ZIRVO_ERR_SECONDEVERY = 5,      /* delayed output step not one of ZIRVO_DELAY_STEP_* */
     ZIRVO_ERR_COMNO_IN_USE = 6,     /* board number already open */
-    ZIRVO_ERR_PULSER_CREATE = 13,
-    ZIRVO_ERR_PULSER_NONE = 14,
+    ZIRVO_ERR_PULSER_CREATE = 13,   /* the line's generator is already running */
+    ZIRVO_ERR_PULSER_NONE = 14,     /* the line has no running generator */
     ZIRVO_ERR_TIMEOUT = 15,
     ZIRVO_ERR_BITNO = 16,
-    ZIRVO_ERR_PULSER_LIMIT = 17,
+    ZIRVO_ERR_PULSER_LIMIT = 17,    /* as many generators run as the board has */
+    ZIRVO_ERR_IN_CALLBACK = 18,     /* a call the event callback may not make */
+    ZIRVO_ERR_NOT_READY = 21,
     ZIRVO_ERR_WRITE = 22,
     ZIRVO_ERR_READ = 23,
     ZIRVO_ERR_WRITE_TIMEOUT = 24,
-    ZIRVO_ERR_NOT_SUPPORTED = 25
+    ZIRVO_ERR_NOT_SUPPORTED = 25,
+    ZIRVO_ERR_UNKNOWN = 26
 };
 
+/* Board numbers run from 0 to ZIRVO_MAX_BOARDS - 1. */
 #define ZIRVO_MAX_BOARDS 16
+
+/* Lines are read and reported in groups: group g holds lines g*32 to g*32+31. */
+#define ZIRVO_GROUP_SIZE 32
+
+/* The delay steps of iolb_write_delayOff: 0.1 s, 0.5 s and 1.0 s. */
+enum {
+    ZIRVO_DELAY_STEP_100MS = 18,
+    ZIRVO_DELAY_STEP_500MS = 19,
+    ZIRVO_DELAY_STEP_1S = 20
+};
+
+/* Network and serial boards run pulse generators from this firmware version on. */
+#define ZIRVO_PULSER_MIN_FIRMWARE 11
+/* Pulse generators running at once: network and serial boards, PCIe boards. */
+#define ZIRVO_MAX_PULSERS 8
+#define ZIRVO_MAX_PULSERS_PCIE 32
 
 /*
  * Board event: called on a library thread whenever a line of a group changes.
@@ -72,7 +92,7 @@ ZIRVO_API uint32_t iolb_read_outport(uint16_t comno, uint16_t group);
 ZIRVO_API int32_t iolb_read_outbit(uint16_t comno, uint16_t bitno);
 ZIRVO_API int32_t iolb_write_outbit(uint16_t comno, uint16_t bitno, uint8_t level);
 
-/* Switch output 0 on now and off after multiple steps of 0.1 s (18), 0.5 s (19) or 1.0 s (20). */
+/* Switch output 0 on now and off after multiple steps of secondevery (ZIRVO_DELAY_STEP_*). */
 ZIRVO_API int32_t iolb_write_delayOff(uint16_t comno, uint8_t secondevery, uint8_t multiple);
 
 /* Pulse generators; times in milliseconds. */

@@ -12,7 +12,7 @@ QStringList leadingParts(const QString &text)
     QStringList parts;
     int from = 0;
     while (parts.size() < replyParts) {
-        const int separator = text.indexOf(QLatin1Char(';'), from);
+        const int separator = text.indexOf(QLatin1Char(discovery::fieldSeparator), from);
         if (separator < 0) {
             parts.append(text.mid(from));
             break;

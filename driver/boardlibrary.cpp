@@ -40,14 +40,15 @@ uint32_t readWord(int comno, const PayloadWriter &request)
     return reply.result == ZIRVO_OK && values.ok() ? word : 0;
 }
 
-// Pulse generators need firmware 11 or later on some transports.
+// Pulse generators need a recent firmware on some transports.
 int32_t checkPulsers(int comno)
 {
     std::shared_ptr<BoardConnection> board;
     const int32_t found = BoardRegistry::instance().find(comno, board);
     if (found != ZIRVO_OK)
         return found;
-    return zirvo::pulserNeedsFirmware11() && board->firmware() < 11 ? ZIRVO_ERR_NOT_SUPPORTED : ZIRVO_OK;
+    return zirvo::pulsersNeedFirmware() && board->firmware() < ZIRVO_PULSER_MIN_FIRMWARE ? ZIRVO_ERR_NOT_SUPPORTED
+                                                                                           : ZIRVO_OK;
 }
 
 PayloadWriter requestOf(zirvo::wire::Op op) { return PayloadWriter(op, 0); }
@@ -135,7 +136,7 @@ int32_t iolb_write_delayOff(uint16_t comno, uint8_t secondevery, uint8_t multipl
     const int32_t found = BoardRegistry::instance().find(comno, board);
     if (found != ZIRVO_OK)
         return found;
-    if (secondevery < 18 || secondevery > 20)
+    if (secondevery < ZIRVO_DELAY_STEP_100MS || secondevery > ZIRVO_DELAY_STEP_1S)
         return ZIRVO_ERR_SECONDEVERY;
     return command(comno, requestOf(zirvo::wire::kOpDelayOff).u8(secondevery).u8(multiple));
 }

@@ -11,7 +11,7 @@ namespace zirvo {
 // cannot be reached within timeoutMs.
 int openBoardChannel(const std::string &port, uint16_t comno, int timeoutMs);
 
-// Whether a transport keeps pulse generators to firmware 11 and later.
-bool pulserNeedsFirmware11();
+// Whether a transport keeps pulse generators to firmware ZIRVO_PULSER_MIN_FIRMWARE and later.
+bool pulsersNeedFirmware();
 
 } // namespace zirvo

@@ -52,6 +52,6 @@ int openBoardChannel(const std::string &port, uint16_t, int timeoutMs)
     return fd;
 }
 
-bool pulserNeedsFirmware11() { return true; }
+bool pulsersNeedFirmware() { return true; }
 
 } // namespace zirvo

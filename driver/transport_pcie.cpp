@@ -21,6 +21,6 @@ int openBoardChannel(const std::string &, uint16_t comno, int timeoutMs)
     return connectStream(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), sizeof address, timeoutMs);
 }
 
-bool pulserNeedsFirmware11() { return false; }
+bool pulsersNeedFirmware() { return false; }
 
 } // namespace zirvo

@@ -44,6 +44,6 @@ int openBoardChannel(const std::string &port, uint16_t, int)
     return fd;
 }
 
-bool pulserNeedsFirmware11() { return true; }
+bool pulsersNeedFirmware() { return true; }
 
 } // namespace zirvo

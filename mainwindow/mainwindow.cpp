@@ -5,6 +5,7 @@
 #include "mainwindow_ui.h"
 #include "settingsfile.h"
 #include "varntranslatormanager.h"
+#include "zirvo_board.h"
 #include "zirvowidget.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ int MainWindow::boardNumberFor(const QString &key)
     const auto found = boardNumbers.constFind(key);
     if (found != boardNumbers.constEnd())
         return found.value();
-    for (int n = 0; n < 16; ++n) {
+    for (int n = 0; n < ZIRVO_MAX_BOARDS; ++n) {
         if (!boardNumbers.values().contains(n)) {
             boardNumbers.insert(key, n);
             return n;

@@ -9,20 +9,16 @@
 
 namespace {
 
-// The board's codes for a delay step of 0.1 s, 0.5 s and 1.0 s.
-constexpr quint8 stepTenthSecond = 18;
-constexpr quint8 stepHalfSecond = 19;
-constexpr quint8 stepSecond = 20;
-
+// The step list shows 0.1 s, 0.5 s and 1.0 s in this order.
 quint8 secondEvery(int accuracyIndex)
 {
     switch (accuracyIndex) {
     case 1:
-        return stepHalfSecond;
+        return ZIRVO_DELAY_STEP_500MS;
     case 2:
-        return stepSecond;
+        return ZIRVO_DELAY_STEP_1S;
     default:
-        return stepTenthSecond;
+        return ZIRVO_DELAY_STEP_100MS;
     }
 }
 

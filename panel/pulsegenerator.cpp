@@ -22,8 +22,6 @@ const QString timePositiveKey = QStringLiteral("pulser_dwTimePositive");
 const QString timeNegativeKey = QStringLiteral("pulser_dwTimeNegative");
 const QString timeFirstKey = QStringLiteral("pulser_dwTimeFirst");
 
-constexpr quint8 firstFirmwareWithPulser = 11;
-
 // Counts and times are 16-bit on the board: larger values wrap, anything that
 // is not an unsigned number counts as 0.
 quint16 fieldValue16(const QLineEdit *field) { return static_cast<quint16>(field->text().toUInt()); }
@@ -58,7 +56,7 @@ void ZIRVOWidget::applyPulserFirmwareCondition(quint8 firmware)
         ui->groupBoxPulser->setTitle(pulserBoxTitle());
         return;
     }
-    const bool supported = firmware >= firstFirmwareWithPulser;
+    const bool supported = firmware >= ZIRVO_PULSER_MIN_FIRMWARE;
     ui->label_Pusler_Note->setVisible(!supported);
     const QList<QWidget *> controls{ui->pushButtonPulserStart, ui->pushButtonPulserStop,  ui->lineEditPulserComno,
                                     ui->checkBoxPulserPN,      ui->lineEditPulserCount,   ui->lineEditPulserPosTime,

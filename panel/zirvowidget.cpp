@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int linesPerGroup = 32;
+constexpr int linesPerGroup = ZIRVO_GROUP_SIZE;
 constexpr int updateDelayMs = 16;        // about one screen frame
 constexpr int connectionPollMs = 1000;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zirvo_board.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -75,8 +77,8 @@ private:
     void delayedOutputClick(bool bChecked);
 
     Ui::ZIRVOWidget *ui;
-    std::array<LedWidget *, 32> inputLeds{};
-    std::array<LedWidget *, 32> outputLeds{};
+    std::array<LedWidget *, ZIRVO_GROUP_SIZE> inputLeds{};
+    std::array<LedWidget *, ZIRVO_GROUP_SIZE> outputLeds{};
 
 public:
     const int comno;

@@ -1,18 +1,20 @@
 #include "boardhost.h"
 
+#include "discoveryprotocol.h"
 #include "discoveryresponder.h"
 #include "inputgenerator.h"
 #include "netendpoint.h"
 #include "pcieendpoint.h"
 #include "serialendpoint.h"
+#include "zirvo_board.h"
 
 #include <QTextStream>
 
 namespace {
 
 // Pulse generators a board runs at once: PCIe boards have more.
-constexpr int kStreamPulsers = 8;
-constexpr int kPciePulsers = 32;
+constexpr int kStreamPulsers = ZIRVO_MAX_PULSERS;
+constexpr int kPciePulsers = ZIRVO_MAX_PULSERS_PCIE;
 
 void printLine(const QString &line)
 {
@@ -76,7 +78,7 @@ bool BoardHost::startDiscovery()
         printError(error);
         return false;
     }
-    printLine(QString("ready discovery %1").arg(DiscoveryResponder::kPort));
+    printLine(QString("ready discovery %1").arg(discovery::port));
     return true;
 }
 

@@ -2,12 +2,13 @@
 
 #include "framebytes.h"
 #include "protocol.h"
+#include "zirvo_board.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kGroupSize = 32;
+constexpr int kGroupSize = ZIRVO_GROUP_SIZE;
 
 uint32_t withBit(uint32_t word, int bit, bool level)
 {

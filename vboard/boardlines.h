@@ -1,4 +1,4 @@
-// The input and output lines of one board, in groups of 32, and the 8-bit
+// The input and output lines of one board, in groups of ZIRVO_GROUP_SIZE, and the 8-bit
 // frame counter. Every change of a group sends one event with the group's
 // words after and before it.
 #pragma once

@@ -1,13 +1,9 @@
 #include "discoveryresponder.h"
 
+#include "discoveryprotocol.h"
+
 #include <QNetworkDatagram>
 #include <QStringList>
-
-namespace {
-
-const QByteArray kRequest = "CMD:GET_INFO;";
-
-} // namespace
 
 DiscoveryResponder::DiscoveryResponder(QObject *parent) : QObject(parent)
 {
@@ -17,17 +13,17 @@ DiscoveryResponder::DiscoveryResponder(QObject *parent) : QObject(parent)
 void DiscoveryResponder::addBoard(const QString &deviceId, const QString &address, const QString &cardType,
                                   int firmware)
 {
-    const QStringList fields{"RESP:INFO", deviceId, address, cardType, QString::number(firmware)};
-    replies_.append(fields.join(';').toUtf8());
+    const QStringList fields{discovery::replyTag, deviceId, address, cardType, QString::number(firmware)};
+    replies_.append(fields.join(discovery::fieldSeparator).toUtf8());
 }
 
 // Shared, so that several virtual boards (and a test's own responder) all hear
 // the broadcasts on the one port.
 bool DiscoveryResponder::start(QString *error)
 {
-    if (socket_.bind(QHostAddress::AnyIPv4, kPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    if (socket_.bind(QHostAddress::AnyIPv4, discovery::port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
         return true;
-    *error = QString("cannot bind UDP port %1: %2").arg(kPort).arg(socket_.errorString());
+    *error = QString("cannot bind UDP port %1: %2").arg(discovery::port).arg(socket_.errorString());
     return false;
 }
 
@@ -35,7 +31,7 @@ void DiscoveryResponder::answerPending()
 {
     while (socket_.hasPendingDatagrams()) {
         const QNetworkDatagram request = socket_.receiveDatagram();
-        if (request.data() != kRequest)
+        if (request.data() != discovery::request)
             continue;
         for (const QByteArray &reply : qAsConst(replies_))
             socket_.writeDatagram(reply, request.senderAddress(), static_cast<quint16>(request.senderPort()));

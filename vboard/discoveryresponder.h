@@ -12,8 +12,6 @@ class DiscoveryResponder : public QObject
     Q_OBJECT
 
 public:
-    static constexpr quint16 kPort = 23456;
-
     explicit DiscoveryResponder(QObject *parent = nullptr);
 
     // One board: its reply is "RESP:INFO;" id ";" address ";" card type ";" firmware.

@@ -1,6 +1,7 @@
 #include "inputgenerator.h"
 
 #include "boardlines.h"
+#include "zirvo_board.h"
 
 #include <QRandomGenerator>
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int kTickMs = 1;
-constexpr int kGroupSize = 32;
+constexpr int kGroupSize = ZIRVO_GROUP_SIZE;
 // After a stall (a stopped process, a loaded machine) at most this much of the
 // backlog is sent at once; the rest is skipped.
 constexpr double kMaxBacklogSeconds = 0.1;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "discoveryprotocol.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -19,7 +21,9 @@ const char *const kDescription =
 struct OptionSet {
     QCommandLineOption net{"net", "Serve a network board over TCP at ADDR[:PORT] (port 6000 by default). Repeatable.",
                            "ADDR[:PORT]"};
-    QCommandLineOption discovery{"discovery", "Answer UDP discovery requests on port 23456 for every network board."};
+    QCommandLineOption discovery{
+        "discovery",
+        QString("Answer UDP discovery requests on port %1 for every network board.").arg(discovery::port)};
     QCommandLineOption serial{"serial", "Serve a serial board on a pseudo-terminal linked at PATH. Repeatable.",
                               "PATH"};
     QCommandLineOption pcie{"pcie", "Serve PCIe board N on its Unix-domain socket. Repeatable.", "N"};

@@ -1,14 +1,7 @@
 #include "pulserbank.h"
 
 #include "boardlines.h"
-
-namespace {
-
-constexpr int kAlreadyRunning = 13;
-constexpr int kNotRunning = 14;
-constexpr int kTooMany = 17;
-
-} // namespace
+#include "zirvo_board.h"
 
 PulserBank::PulserBank(BoardLines *lines, int maximum, QObject *parent)
     : QObject(parent), lines_(lines), maximum_(maximum)
@@ -18,25 +11,25 @@ PulserBank::PulserBank(BoardLines *lines, int maximum, QObject *parent)
 int PulserBank::start(int line, const PulseTrain &train)
 {
     if (busy(line))
-        return kAlreadyRunning;
+        return ZIRVO_ERR_PULSER_CREATE;
     if (running_.size() >= maximum_)
-        return kTooMany;
+        return ZIRVO_ERR_PULSER_LIMIT;
     BoardLines *lines = lines_;
     auto *generator = new PulseGenerator(train, [lines, line](bool level) { lines->setOutput(line, level); }, this);
     connect(generator, &PulseGenerator::finished, this, [this, line] { remove(line); });
     running_.insert(line, generator);
     generator->start();
-    return 0;
+    return ZIRVO_OK;
 }
 
 int PulserBank::stop(int line)
 {
     PulseGenerator *generator = running_.value(line);
     if (!generator)
-        return kNotRunning;
+        return ZIRVO_ERR_PULSER_NONE;
     generator->stop();
     remove(line);
-    return 0;
+    return ZIRVO_OK;
 }
 
 void PulserBank::stopAll()

@@ -16,9 +16,9 @@ class PulserBank : public QObject
 public:
     PulserBank(BoardLines *lines, int maximum, QObject *parent = nullptr);
 
-    // Result codes as on the wire: 0, 13 (line already running) or 17 (too many).
+    // ZIRVO_OK, ZIRVO_ERR_PULSER_CREATE (line already running) or ZIRVO_ERR_PULSER_LIMIT.
     int start(int line, const PulseTrain &train);
-    // 0, or 14 when the line has no running generator.
+    // ZIRVO_OK, or ZIRVO_ERR_PULSER_NONE when the line has no running generator.
     int stop(int line);
     void stopAll();
     bool busy(int line) const { return running_.contains(line); }

@@ -2,6 +2,7 @@
 
 #include "protocol.h"
 #include "virtualboard.h"
+#include "zirvo_board.h"
 
 using namespace zirvo::wire;
 
@@ -16,7 +17,7 @@ public:
     std::vector<uint8_t> bytes() const
     {
         std::vector<uint8_t> reply{static_cast<uint8_t>(op_ | kReplyBit), seq_, static_cast<uint8_t>(result_)};
-        if (result_ == boardresult::kOk)
+        if (result_ == ZIRVO_OK)
             reply.insert(reply.end(), values_.bytes().begin() + 2, values_.bytes().end());
         return reply;
     }
@@ -24,7 +25,7 @@ public:
 private:
     uint8_t op_;
     uint8_t seq_;
-    int result_ = boardresult::kOk;
+    int result_ = ZIRVO_OK;
     PayloadWriter values_{0, 0};   // its two header bytes are not part of the values
 };
 
@@ -108,7 +109,7 @@ bool pulserStop(VirtualBoard &board, PayloadReader &args, Reply &reply)
 
 bool unsupported(VirtualBoard &, PayloadReader &, Reply &reply)
 {
-    reply.setResult(boardresult::kUnsupported);
+    reply.setResult(ZIRVO_ERR_NOT_SUPPORTED);
     return true;
 }
 

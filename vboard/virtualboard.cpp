@@ -1,8 +1,7 @@
 #include "virtualboard.h"
 
 #include "protocol.h"
-
-using namespace boardresult;
+#include "zirvo_board.h"
 
 VirtualBoard::VirtualBoard(const BoardProfile &profile, QObject *parent)
     : QObject(parent),
@@ -16,57 +15,57 @@ VirtualBoard::VirtualBoard(const BoardProfile &profile, QObject *parent)
 int VirtualBoard::readInputs(int group, uint32_t *word) const
 {
     if (!validGroup(group))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     *word = lines_.inputWord(group);
-    return kOk;
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::readOutputs(int group, uint32_t *word) const
 {
     if (!validGroup(group))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     *word = lines_.outputWord(group);
-    return kOk;
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::readOutput(int line, uint8_t *level) const
 {
     if (!validOutput(line))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     *level = lines_.output(line) ? 1 : 0;
-    return kOk;
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::writeOutput(int line, bool level)
 {
     if (!validOutput(line))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     lines_.setOutput(line, level);
-    return kOk;
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::delayOff(int secondEvery, int multiple)
 {
-    // secondevery 18, 19 and 20 count in steps of 0.1, 0.5 and 1 s.
+    // The three steps count in 0.1, 0.5 and 1 s.
     static const int stepMs[] = {100, 500, 1000};
-    if (secondEvery < 18 || secondEvery > 20)
-        return kBadDelay;
-    delayedOff_.start(stepMs[secondEvery - 18] * multiple);
-    return kOk;
+    if (secondEvery < ZIRVO_DELAY_STEP_100MS || secondEvery > ZIRVO_DELAY_STEP_1S)
+        return ZIRVO_ERR_SECONDEVERY;
+    delayedOff_.start(stepMs[secondEvery - ZIRVO_DELAY_STEP_100MS] * multiple);
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::pulserBusy(int line, uint8_t *busy) const
 {
     if (!validOutput(line))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     *busy = pulsers_.busy(line) ? 1 : 0;
-    return kOk;
+    return ZIRVO_OK;
 }
 
 int VirtualBoard::startPulser(int line, const PulseTrain &train)
 {
     if (!validOutput(line))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     return pulsers_.start(line, train);
 }
 
@@ -74,9 +73,9 @@ int VirtualBoard::stopPulser(int line)
 {
     if (line == zirvo::wire::kAllPulsers) {
         pulsers_.stopAll();
-        return kOk;
+        return ZIRVO_OK;
     }
     if (!validOutput(line))
-        return kBadLine;
+        return ZIRVO_ERR_BITNO;
     return pulsers_.stop(line);
 }

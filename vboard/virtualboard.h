@@ -1,5 +1,6 @@
 // One virtual board: its lines, pulse generators and delayed output, with the
-// operations a request can ask for. Each returns the result code sent back.
+// operations a request can ask for. Each returns the result code sent back
+// (the board library's codes, zirvo_board.h).
 #pragma once
 
 #include "boardlines.h"
@@ -10,13 +11,6 @@
 #include <QObject>
 
 #include <cstdint>
-
-namespace boardresult {
-constexpr int kOk = 0;
-constexpr int kBadDelay = 5;
-constexpr int kBadLine = 16;
-constexpr int kUnsupported = 25;
-} // namespace boardresult
 
 class VirtualBoard : public QObject
 {

@@ -11,10 +11,10 @@ function(zirvo_add_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   if(T_VARIANT)
-    target_link_libraries(${name} PRIVATE zirvo_resources_${T_VARIANT} zirvo_variant_${T_VARIANT}
-      zirvo_window_${T_VARIANT})
+    target_link_libraries(${name} PRIVATE zirvo_gui_${T_VARIANT})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} ${T_BOARDLIB} Qt5::Test Qt5::Widgets)
+  set_target_properties(${name} PROPERTIES ZIRVO_BOARD_LIBRARY "${T_BOARDLIB}")
   # Every run starts with an empty configuration directory.
   add_test(NAME ${name}
     COMMAND sh -c "rm -rf \"$ZIRVO_TEST_HOME/config\" && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}>)

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "settingsfile.h"
+#include "storedsettings.h"
 #include "varntranslatormanager.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/ZRVO.ico")));
-    QApplication::setApplicationVersion(QStringLiteral("6.25.301.1"));
+    QApplication::setApplicationVersion(QStringLiteral(ZIRVO_VERSION));   // the project version
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
 
     setAsideUndecodableSettings();

@@ -26,14 +26,6 @@ int settingsInt(const QVariant &value)
     return value.toString().toInt();
 }
 
-int storedLanguage(QSettings &settings)
-{
-    settings.beginGroup(QStringLiteral("Language"));
-    const int language = settingsInt(settings.value(QStringLiteral("CurLan"), QStringLiteral("0")));
-    settings.endGroup();
-    return language;
-}
-
 bool settingsFileDecodes(const QString &path)
 {
     QFile file(path);

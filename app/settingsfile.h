@@ -5,19 +5,15 @@
 
 // Path of the settings file "ZIRVO.cfg" in the user's application configuration
 // directory. Built afresh at every access; every reader and writer opens its own
-// QSettings(settingsFilePath(), QSettings::IniFormat) for one operation.
+// QSettings(settingsFilePath(), QSettings::IniFormat) for one operation. The
+// values themselves are read and written through storedsettings.h.
 QString settingsFilePath();
 
 // Settings group of a board panel: "Card" followed by the board number.
 QString cardGroupName(int comno);
 
-class QSettings;
-
 // Integer value of a stored text, 0 when the text is not a whole number.
 int settingsInt(const QVariant &value);
-
-// The stored interface language "CurLan" of group "Language"; absent reads as "0".
-int storedLanguage(QSettings &settings);
 
 // A damaged settings file can hold serialized values whose decoding asks for
 // more memory than exists, which would end the program at the first read.

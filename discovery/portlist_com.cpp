@@ -1,9 +1,11 @@
 // Serial program: the system's serial ports, probed through the board library.
-#include "portlistbodies.h"
+#include "portlist.h"
 
-#include "mainwindow.h"
+#include "boardnumbers.h"
+#include "messagebox.h"
 #include "serialports.h"
 #include "zirvo_board.h"
+
 
 namespace {
 // A busy port counts only when this program holds it: then its board number answers.
@@ -23,30 +25,43 @@ bool answersProbe(const QString &name, int comno)
 }
 } // namespace
 
-PortListResult refreshPorts(MainWindow &window, const CancelFlag &cancelFlag)
+std::optional<QStringList> immediatePortList() { return std::nullopt; }
+
+QString refreshCaption() { return MainWindowTexts::tr("Searching for serial ports..."); }
+
+PortListResult refreshPorts(BoardNumbers &numbers, const CancelFlag &cancelFlag)
 {
     PortListResult result;
     for (const SerialPortEntry &port : availableSerialPorts()) {
         if (cancelFlag->load())
             break;
-        const int comno = window.boardNumberFor(port.name);
+        const int comno = numbers.numberFor(port.name);
         if (!port.busy || openInThisProgram(comno))
             result.ports.append(port.name);
     }
     return result;
 }
 
-PortListResult searchBoards(MainWindow &window, const CancelFlag &cancelFlag)
+PortListResult searchBoards(BoardNumbers &numbers, const CancelFlag &cancelFlag)
 {
     PortListResult result;
     for (const SerialPortEntry &port : availableSerialPorts()) {
         if (cancelFlag->load())
             break;
-        const int comno = window.boardNumberFor(port.name);
+        const int comno = numbers.numberFor(port.name);
         const bool found = port.busy ? openInThisProgram(comno) : answersProbe(port.name, comno);
         if (found)
             result.ports.append(port.name);
     }
     result.okPorts = result.ports.join(QLatin1Char(','));
     return result;
+}
+
+void showSearchOutcome(const PortListResult &result)
+{
+    if (!result.okPorts.isEmpty())
+        showInformation(MainWindowTexts::tr("Information"),
+                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+    else
+        showCritical(MainWindowTexts::tr("Error"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

@@ -1,22 +1,27 @@
 // Network program: local addresses and UDP discovery.
-#include "portlistbodies.h"
+#include "portlist.h"
 
 #include "devicemanager.h"
 #include "localaddresses.h"
+#include "messagebox.h"
 #include "shareddevicemanager.h"
 
 #include <QNetworkInterface>
 
 namespace {
 constexpr int discoveryWindowMs = 1000;
-}
+} // namespace
 
-PortListResult refreshPorts(MainWindow &, const CancelFlag &)
+std::optional<QStringList> immediatePortList() { return std::nullopt; }
+
+QString refreshCaption() { return MainWindowTexts::tr("Searching for IP..."); }
+
+PortListResult refreshPorts(BoardNumbers &, const CancelFlag &)
 {
     return {ipv4PortList(QNetworkInterface::allAddresses()), QString(), QString()};
 }
 
-PortListResult searchBoards(MainWindow &, const CancelFlag &cancelFlag)
+PortListResult searchBoards(BoardNumbers &, const CancelFlag &cancelFlag)
 {
     PortListResult result;
     DeviceManager *manager = sharedDeviceManager(&result.failure);
@@ -35,4 +40,15 @@ PortListResult searchBoards(MainWindow &, const CancelFlag &cancelFlag)
     }
     result.okPorts = found.join(QLatin1Char(','));
     return result;
+}
+
+void showSearchOutcome(const PortListResult &result)
+{
+    if (!result.okPorts.isEmpty())
+        showInformation(MainWindowTexts::tr("Information"),
+                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+    else if (!result.failure.isEmpty())
+        showCritical(MainWindowTexts::tr("Error"), MainWindowTexts::tr("Network discovery could not start: %1").arg(result.failure));
+    else
+        showInformation(MainWindowTexts::tr("Information"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

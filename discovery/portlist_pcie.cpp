@@ -1,17 +1,28 @@
 // PCIe program: board numbers 0 to 15, probed through the board library.
-#include "portlistbodies.h"
+#include "portlist.h"
 
+#include "messagebox.h"
 #include "zirvo_board.h"
 
-QStringList allPcieBoardNumbers()
+
+namespace {
+QStringList allBoardNumbers()
 {
     QStringList numbers;
     for (int comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno)
         numbers.append(QString::number(comno));
     return numbers;
 }
+} // namespace
 
-PortListResult searchBoards(MainWindow &, const CancelFlag &cancelFlag)
+// Nothing to wait for: every board number is offered without probing.
+std::optional<QStringList> immediatePortList() { return allBoardNumbers(); }
+
+QString refreshCaption() { return QString(); }
+
+PortListResult refreshPorts(BoardNumbers &, const CancelFlag &) { return {allBoardNumbers(), QString(), QString()}; }
+
+PortListResult searchBoards(BoardNumbers &, const CancelFlag &cancelFlag)
 {
     PortListResult result;
     for (int comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno) {
@@ -25,4 +36,13 @@ PortListResult searchBoards(MainWindow &, const CancelFlag &cancelFlag)
     }
     result.okPorts = result.ports.join(QLatin1Char(','));
     return result;
+}
+
+void showSearchOutcome(const PortListResult &result)
+{
+    if (!result.okPorts.isEmpty())
+        showInformation(MainWindowTexts::tr("Information"),
+                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+    else
+        showInformation(MainWindowTexts::tr("Information"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

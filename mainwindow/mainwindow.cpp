@@ -1,16 +1,15 @@
 #include "mainwindow.h"
 
 #include "appvariant.h"
+#include "connectionbar.h"
 #include "libraryversion.h"
-#include "mainwindow_ui.h"
-#include "settingsfile.h"
+#include "storedsettings.h"
+#include "ui_mainwindow.h"
 #include "varntranslatormanager.h"
-#include "zirvo_board.h"
 #include "zirvowidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSettings>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -44,21 +43,10 @@ QString MainWindow::windowTitleWithVersions() const
     return title;
 }
 
-#if !defined(ZIRVO_VARIANT_PCIE)
 int MainWindow::boardNumberFor(const QString &key)
 {
-    const auto found = boardNumbers.constFind(key);
-    if (found != boardNumbers.constEnd())
-        return found.value();
-    for (int n = 0; n < ZIRVO_MAX_BOARDS; ++n) {
-        if (!boardNumbers.values().contains(n)) {
-            boardNumbers.insert(key, n);
-            return n;
-        }
-    }
-    return -1;
+    return boardNumbers.numberFor(key);
 }
-#endif
 
 ZIRVOWidget *MainWindow::panelAt(int index) const
 {
@@ -91,14 +79,7 @@ void MainWindow::closeTabRequested(int index)
     const ZIRVOWidget *panel = panelAt(index);
     if (!panel)
         return;
-#if !defined(ZIRVO_VARIANT_PCIE)
-    for (auto it = boardNumbers.begin(); it != boardNumbers.end(); ++it) {
-        if (it.value() == panel->comno) {
-            boardNumbers.erase(it);
-            break;
-        }
-    }
-#endif
+    boardNumbers.release(panel->comno);
     removeBoardTab(index);
 }
 
@@ -118,12 +99,7 @@ void MainWindow::on_comboBoxLanguage_currentIndexChanged(int index)
     if (!isVisible())
         return;
     const int language = ui->comboBoxLanguage->currentIndex();
-    {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Language"));
-        settings.setValue(QStringLiteral("CurLan"), language);
-        settings.endGroup();
-    }
+    storeLanguage(language);
     VarnTranslatorManager::instance()->setLanguage(language);
 }
 
@@ -137,6 +113,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::retranslate()
 {
     ui->retranslateUi(this);
+    ui->connectionBar->retranslate();
     const QStringList &names = VarnTranslatorManager::instance()->languageNames;
     for (int i = 0; i < 2; ++i)
         ui->comboBoxLanguage->setItemText(i, QCoreApplication::translate("VarnTranslatorManager", qPrintable(names.at(i))));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "boardnumbers.h"
 #include "portruntracker.h"
 #include "simpleprogressdialog.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +14,12 @@
 namespace Ui {
 class MainWindow;
 }
+struct PortListResult;
 class ZIRVOWidget;
 
 // The one top-level window: connection bar, home page and one tab per open board.
+// What the programs differ in, the connection bar's slots among them, is defined
+// in mainwindow_<variant>.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -25,10 +28,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-#if !defined(ZIRVO_VARIANT_PCIE)
-    // Board number of a port key, assigned on first use (lowest free of 0..15, -1 when none).
+    // Board number of a port key, assigned on first use (lowest free, -1 when none).
     int boardNumberFor(const QString &key);
-#endif
 
 signals:
     void updatePortsUI(SimpleProgressDialog *dialog, QStringList ports, QString okPorts,
@@ -57,19 +58,15 @@ private:
     ZIRVOWidget *panelAt(int index) const;
 
     Ui::MainWindow *ui;
-#if !defined(ZIRVO_VARIANT_PCIE)
-    QMap<QString, int> boardNumbers;
-#endif
+    BoardNumbers boardNumbers;
 
-    // Search flow
+    // Search flow (searchflow.cpp)
     enum class PortRun { Refresh, Search };
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
     void startPortRun(PortRun kind);
     void runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const CancelFlag &cancelFlag);
     void applyRefreshResult(SimpleProgressDialog *dialog, const QStringList &ports, const CancelFlag &cancelFlag);
-    void applySearchResult(SimpleProgressDialog *dialog, const QStringList &ports, const QString &okPorts,
-                           const CancelFlag &cancelFlag, const QString &failure);
-    void showSearchOutcome(const QString &okPorts, const QString &failure);
+    void applySearchResult(SimpleProgressDialog *dialog, const PortListResult &result, const CancelFlag &cancelFlag);
     void fillPortSelector(const QStringList &ports);
     QString portRunLabel(PortRun kind) const;
     // Declared last: destroyed first, it waits for a worker still using this window.

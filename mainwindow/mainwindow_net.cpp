@@ -1,76 +1,74 @@
-// Connection bar of the network program: address and port.
+// The network program's connection bar: address and port.
 #include "mainwindow.h"
 
 #include "boarderrortext.h"
-#include "mainwindow_ui.h"
-#include "settingsfile.h"
+#include "connectionbar.h"
+#include "messagebox.h"
+#include "storedsettings.h"
+#include "ui_connectionbar_net.h"
+#include "ui_mainwindow.h"
 #include "zirvo_board.h"
 
-#include <QMessageBox>
-#include <QSettings>
 #include <QTimer>
 
-namespace {
-
-void criticalBox(const QString &title, const QString &text)
+ConnectionBar::ConnectionBar(QWidget *parent) : QWidget(parent), form(new Ui::MainWindowConnectionBar)
 {
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    form->setupUi(this);
+    portSelector = form->comboBoxIP;
+    refreshButton = form->pushButtonRefresh;
+    searchButton = form->pushButtonSearch;
 }
 
-} // namespace
+ConnectionBar::~ConnectionBar() { delete form; }
+
+void ConnectionBar::retranslate() { form->retranslateUi(this); }
 
 void MainWindow::on_pushButtonOpen_clicked()
 {
-    const QString address = ui->comboBoxIP->currentText();
-    const QString port = ui->lineEditPort->text();
+    const Ui::MainWindowConnectionBar &bar = *ui->connectionBar->form;
+    const QString address = bar.comboBoxIP->currentText();
+    const QString port = bar.lineEditPort->text();
     if (address.isEmpty()) {
-        criticalBox(tr("Error"), tr("The IP address cannot be empty."));
+        showCritical(tr("Error"), tr("The IP address cannot be empty."));
         return;
     }
     if (port.isEmpty()) {
-        criticalBox(tr("Error"), tr("The Port cannot be empty."));
+        showCritical(tr("Error"), tr("The Port cannot be empty."));
         return;
     }
     const QString key = address + QLatin1Char(':') + port;
     const int n = boardNumberFor(key);
     const int32_t result = iolb_board_open(key.toUtf8().constData(), static_cast<uint16_t>(n));
     if (result != 0)
-        criticalBox(tr("Failed to open"), boardErrorText(result));
+        showCritical(tr("Failed to open"), boardErrorText(result));
     else
         showBoardTab(n, QString::number(n) + QLatin1Char('-') + address, QStringLiteral(":/image/Com.png"));
-
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("CardLast"));
-    settings.setValue(QStringLiteral("IP"), address);
-    settings.setValue(QStringLiteral("Port"), port);
-    settings.endGroup();
+    storeLastConnection({address, port});
 }
 
 void MainWindow::on_pushButtonClose_clicked()
 {
-    closeBoardTab(boardNumberFor(ui->comboBoxIP->currentText() + QLatin1Char(':') + ui->lineEditPort->text()));
+    const Ui::MainWindowConnectionBar &bar = *ui->connectionBar->form;
+    closeBoardTab(boardNumberFor(bar.comboBoxIP->currentText() + QLatin1Char(':') + bar.lineEditPort->text()));
 }
 
 void MainWindow::restoreLastConnection()
 {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("CardLast"));
-    const QString address = settings.value(QStringLiteral("IP")).toString();
-    const QString port = settings.value(QStringLiteral("Port")).toString();
-    settings.endGroup();
-
-    if (!address.isEmpty()) {
-        const int item = ui->comboBoxIP->findText(address, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const Ui::MainWindowConnectionBar &bar = *ui->connectionBar->form;
+    const LastConnection last = storedLastConnection();
+    if (!last.address.isEmpty()) {
+        const int item = bar.comboBoxIP->findText(last.address, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0) {
-            ui->comboBoxIP->setCurrentIndex(item);
+            bar.comboBoxIP->setCurrentIndex(item);
         } else {
             // The refresh fills the list from a worker; put the address back after it.
-            QTimer::singleShot(100, this, [this, address] {
-                ui->comboBoxIP->setCurrentIndex(-1);
-                ui->comboBoxIP->setEditText(address);
-                ui->comboBoxIP->lineEdit()->deselect();
+            QComboBox *selector = bar.comboBoxIP;
+            QTimer::singleShot(100, this, [selector, address = last.address] {
+                selector->setCurrentIndex(-1);
+                selector->setEditText(address);
+                selector->lineEdit()->deselect();
             });
         }
     }
-    ui->lineEditPort->setText(port);
+    bar.lineEditPort->setText(last.port);
 }

@@ -1,11 +1,12 @@
-// Connection bar of the PCIe program: the board number itself.
+// The PCIe program's connection bar: the board number itself.
 #include "mainwindow.h"
 
 #include "boarderrortext.h"
-#include "mainwindow_ui.h"
+#include "connectionbar.h"
+#include "messagebox.h"
+#include "ui_connectionbar_pcie.h"
+#include "ui_mainwindow.h"
 #include "zirvo_board.h"
-
-#include <QMessageBox>
 
 namespace {
 
@@ -18,18 +19,29 @@ uint16_t libraryBoardNumber(int n)
 
 } // namespace
 
+ConnectionBar::ConnectionBar(QWidget *parent) : QWidget(parent), form(new Ui::MainWindowConnectionBar)
+{
+    form->setupUi(this);
+    portSelector = form->comboBoxBoardNo;
+    refreshButton = form->pushButtonRefresh;
+    searchButton = form->pushButtonSearch;
+}
+
+ConnectionBar::~ConnectionBar() { delete form; }
+
+void ConnectionBar::retranslate() { form->retranslateUi(this); }
+
 void MainWindow::on_pushButtonOpen_clicked()
 {
-    const QString text = ui->comboBoxBoardNo->currentText();
+    const QString text = ui->connectionBar->portSelector->currentText();
     if (text.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Error"), tr("Card number not selected. Please select a card number first."),
-                              QMessageBox::Ok);
+        showCritical(tr("Error"), tr("Card number not selected. Please select a card number first."));
         return;
     }
     const int n = text.toInt();   // not a number gives 0
     const int32_t result = iolb_board_open("PCIE", libraryBoardNumber(n));
     if (result != 0) {
-        QMessageBox::critical(nullptr, tr("Failed to open"), boardErrorText(result), QMessageBox::Ok);
+        showCritical(tr("Failed to open"), boardErrorText(result));
         return;
     }
     showBoardTab(n, text, QStringLiteral(":/image/PCIe.png"));
@@ -37,7 +49,7 @@ void MainWindow::on_pushButtonOpen_clicked()
 
 void MainWindow::on_pushButtonClose_clicked()
 {
-    closeBoardTab(ui->comboBoxBoardNo->currentText().toInt());
+    closeBoardTab(ui->connectionBar->portSelector->currentText().toInt());
 }
 
 void MainWindow::restoreLastConnection() {}

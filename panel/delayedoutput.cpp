@@ -2,7 +2,6 @@
 // the board to switch it on now and off after the chosen delay.
 #include "zirvowidget.h"
 
-#include "ledbutton.h"
 #include "ledwidget.h"
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
@@ -57,5 +56,5 @@ void ZIRVOWidget::delayedOutputClick(bool bChecked)
     }
     bDelayMark = false;
     if (iolb_write_outbit(board, 0, 0) == 0)
-        outputLeds[0]->ledButton->setChecked(false);
+        outputLeds[0]->setChecked(false);
 }

@@ -11,12 +11,13 @@ public:
 
     // Stores the state and shows the matching style; emits nothing.
     void setChecked(bool bChecked);
-
-    bool bChecked = false;
-    const bool bClickable;
+    bool isChecked() const { return bChecked; }
+    bool isClickable() const { return bClickable; }
 
 private:
     void applyStyle();
 
+    bool bChecked = false;
+    const bool bClickable;
     bool styleApplied = false;
 };

@@ -16,13 +16,17 @@ LedWidget::LedWidget(bool bClickable, int nID, QWidget *parent) : QWidget(parent
     layout->addWidget(numberLabel);
 }
 
+void LedWidget::setChecked(bool bChecked) { ledButton->setChecked(bChecked); }
+
+bool LedWidget::isChecked() const { return ledButton->isChecked(); }
+
 // Presses on the lamp and on the number both land here; none goes further up.
 void LedWidget::mousePressEvent(QMouseEvent *)
 {
-    if (!ledButton->bClickable)
+    if (!ledButton->isClickable())
         return;
-    const bool bChecked = !ledButton->bChecked;
-    ledButton->setChecked(bChecked);
+    const bool bChecked = !isChecked();
+    setChecked(bChecked);
     emit on_click(nID, bChecked);
 }
 

@@ -14,6 +14,10 @@ class LedWidget : public QWidget
 public:
     LedWidget(bool bClickable, int nID, QWidget *parent = nullptr);
 
+    // The lamp's state; setting it emits nothing.
+    void setChecked(bool bChecked);
+    bool isChecked() const;
+
     LedButton *ledButton;
     QLabel *numberLabel;
     const int nID;

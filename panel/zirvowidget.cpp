@@ -1,17 +1,15 @@
 #include "zirvowidget.h"
 
 #include "cardtype.h"
-#include "ledbutton.h"
-#include "ledwidget.h"
 #include "lampstyle.h"
-#include "pulsertitle.h"
-#include "settingsfile.h"
+#include "ledwidget.h"
+#include "looptest.h"
+#include "pulserrules.h"
 #include "showwatcher.h"
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
 #include <QEvent>
-#include <QSettings>
 
 namespace {
 
@@ -36,13 +34,8 @@ bool bitSet(quint32 word, int bit) { return (word >> bit) & 1u; }
 ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new Ui::ZIRVOWidget), comno(comno)
 {
     ui->setupUi(this);
-    {
-        QSettings settings(settingsFilePath(), QSettings::IniFormat);
-        settings.beginGroup(cardGroupName(comno));
-        restoreLoopInterval(settings);
-        restorePulserValues(settings);
-        settings.endGroup();
-    }
+    restoreLoopInterval();
+    restorePulserValues();
     setConnectState(false);
     ui->pushButtonCycleOutput->setText(tr("Start"));
     ui->pushButtonCycleOutput->setProperty("OnOff", 0);
@@ -63,8 +56,8 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
     new ShowWatcher(this, [this] { catchUpOnShow(); });
     startConnectionPolling();
 
-    loopTimer = new QTimer(this);
-    connect(loopTimer, &QTimer::timeout, this, &ZIRVOWidget::loopStep);
+    loopTest = new LoopOutputTest(comno, [this] { return outputCount(); }, this);
+    connect(loopTest, &LoopOutputTest::stepped, this, &ZIRVOWidget::showLoopCounts);
 
     refreshIO(0);
     iolb_board_getcurframeno(static_cast<int16_t>(comno), &framenum);
@@ -178,10 +171,10 @@ void ZIRVOWidget::showLamps(quint32 inputs, quint32 outputs)
     lampsBehind = false;
     const int inputs32 = qMin(inputCount(), linesPerGroup);
     for (int i = 0; i < inputs32; ++i)
-        inputLeds[i]->ledButton->setChecked(bitSet(inputs, i));
+        inputLeds[i]->setChecked(bitSet(inputs, i));
     const int outputs32 = qMin(outputCount(), linesPerGroup);
     for (int i = 0; i < outputs32; ++i)
-        outputLeds[i]->ledButton->setChecked(bitSet(outputs, i));
+        outputLeds[i]->setChecked(bitSet(outputs, i));
 }
 
 void ZIRVOWidget::on_comboBoxGroupNo_currentIndexChanged(int index)

@@ -2,14 +2,13 @@
 
 #include "zirvo_board.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 
 class LedWidget;
-class QSettings;
+class LoopOutputTest;
 namespace Ui {
 class ZIRVOWidget;
 }
@@ -60,17 +59,15 @@ private:
     void onOutputClicked(int nID, bool bChecked);
 
     // Loop output test (loopoutputtest.cpp).
-    void restoreLoopInterval(QSettings &settings);
+    void restoreLoopInterval();
     void startLoopTest();
     void stopLoopTest();
-    void loopStep();
+    void showLoopCounts();
 
     // Pulse generator (pulsegenerator.cpp).
-    void restorePulserValues(QSettings &settings);
+    void restorePulserValues();
     void applyPulserFirmwareCondition(quint8 firmware);
     int pulserPort() const;
-    void storePulserValues(int port, bool positive, quint16 count, quint16 timePositive, quint16 timeNegative,
-                           quint16 timeFirst);
 
     // Delayed output of line 0 (delayedoutput.cpp).
     void fillDelayLists();
@@ -86,11 +83,7 @@ public:
 private:
     int cardtype = 0;
 
-    QTimer *loopTimer = nullptr;
-    QElapsedTimer loopClock;
-    int loopNextOutput = 0;
-    int loopTotalCount = 0;
-    int loopFailCount = 0;
+    LoopOutputTest *loopTest = nullptr;
 
     bool bDelayMark = false;
 

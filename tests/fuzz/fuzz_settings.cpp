@@ -2,6 +2,7 @@
 // opens: an arbitrary ZIRVO.cfg is parsed and every stored value is read the
 // way the programs read it.
 #include "settingsfile.h"
+#include "storedsettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

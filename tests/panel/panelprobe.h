@@ -41,7 +41,7 @@ struct PanelProbe {
     {
         quint32 word = 0;
         for (int i = 0; i < 32; ++i) {
-            if (indicator(grid, i)->ledButton->bChecked)
+            if (indicator(grid, i)->ledButton->isChecked())
                 word |= 1u << i;
         }
         return word;

@@ -32,7 +32,7 @@ void TestLedWidget::lampStylesAreTheShippedTexts()
 void TestLedWidget::startsUnlitWithItsNumberRightOfTheLamp()
 {
     LedWidget indicator(true, 17, nullptr);
-    QVERIFY(!indicator.ledButton->bChecked);
+    QVERIFY(!indicator.ledButton->isChecked());
     QVERIFY(indicator.ledButton->text().isEmpty());
     QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(LampStyle::unlit));
     QCOMPARE(indicator.numberLabel->text(), QStringLiteral("17"));
@@ -72,14 +72,14 @@ void TestLedWidget::pressesToggleOnlyClickableIndicators()
     QTest::mousePress(target, button);
 
     if (!clickable) {
-        QVERIFY(!indicator.ledButton->bChecked);
+        QVERIFY(!indicator.ledButton->isChecked());
         QCOMPARE(clicks.count(), 0);
         return;
     }
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(clicks.at(0), (QList<QVariant>{5, true}));
     QCOMPARE(clicks.at(1), (QList<QVariant>{5, false}));
-    QVERIFY(!indicator.ledButton->bChecked);
+    QVERIFY(!indicator.ledButton->isChecked());
     QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(LampStyle::unlit));
 }
 
@@ -93,7 +93,7 @@ void TestLedWidget::doubleClickTogglesTwice()
     QTest::mouseRelease(indicator.ledButton, Qt::LeftButton);
     QTest::mouseDClick(indicator.ledButton, Qt::LeftButton);
     QCOMPARE(clicks.count(), 2);
-    QVERIFY(!indicator.ledButton->bChecked);
+    QVERIFY(!indicator.ledButton->isChecked());
 }
 
 void TestLedWidget::setCheckedShowsTheStateAndEmitsNothing()
@@ -102,7 +102,7 @@ void TestLedWidget::setCheckedShowsTheStateAndEmitsNothing()
     QSignalSpy clicks(&indicator, &LedWidget::on_click);
     for (bool state : {true, true, false, false, true}) {
         indicator.ledButton->setChecked(state);
-        QCOMPARE(indicator.ledButton->bChecked, state);
+        QCOMPARE(indicator.ledButton->isChecked(), state);
         QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(state ? LampStyle::lit : LampStyle::unlit));
     }
     QCOMPARE(clicks.count(), 0);

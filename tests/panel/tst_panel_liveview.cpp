@@ -272,7 +272,7 @@ void TestPanelLiveView::inputLampsIgnoreClicks()
     fakeboard::clearCalls();
     probe.pressOn(probe.input(3)->ledButton);
     probe.pressOn(probe.input(3)->numberLabel);
-    QVERIFY(!probe.input(3)->ledButton->bChecked);
+    QVERIFY(!probe.input(3)->ledButton->isChecked());
     QVERIFY(callNames().isEmpty());
 }
 
@@ -287,7 +287,7 @@ void TestPanelLiveView::failingWriteLeavesLampAsClicked()
         QTest::qWait(50);
     });
     QVERIFY(boxes.isEmpty());
-    QVERIFY(probe.output(4)->ledButton->bChecked);
+    QVERIFY(probe.output(4)->ledButton->isChecked());
     QCOMPARE(fakeboard::callsOf("iolb_write_outbit").size(), size_t(1));
     QVERIFY(fakeboard::callsOf("iolb_read_outbit").empty());
 }

@@ -194,7 +194,7 @@ void TestPanelPulser::firmwareCondition_data()
     QTest::addColumn<int>("firmware");
     QTest::addColumn<int>("infoResult");
     QTest::addColumn<bool>("supported");
-    const bool pcie = appVariant() == AppVariant::Pcie;
+    const bool pcie = appProgramName() == QLatin1String("ZIRVOApp_PCIE");
     QTest::newRow("firmware 10") << 10 << 0 << pcie;
     QTest::newRow("firmware 11") << 11 << 0 << true;
     QTest::newRow("firmware 3") << 3 << 0 << pcie;
@@ -216,7 +216,7 @@ void TestPanelPulser::firmwareCondition()
                              "checkBoxPulserPN", "lineEditPulserCount", "lineEditPulserPosTime",
                              "lineEditPulserNegTime", "lineEditPulserPreTime"})
         QVERIFY2(probe.child(name)->isEnabled() == supported, name);
-    const QString title = appVariant() == AppVariant::Pcie ? QStringLiteral("Pulse Generator (up to 32 units)")
+    const QString title = appProgramName() == QLatin1String("ZIRVOApp_PCIE") ? QStringLiteral("Pulse Generator (up to 32 units)")
                                                            : QStringLiteral("Pulse Generator (up to 8)");
     QCOMPARE(probe.child<QGroupBox>("groupBoxPulser")->title(), title);
 }
@@ -249,7 +249,7 @@ void TestPanelPulser::delayedOutputUsesChosenStepAndMultiple()
     QFETCH(int, times);
     QCOMPARE(argsOf("iolb_write_delayOff"), (QList<QList<long long>>{{4, secondevery, times}}));
     QVERIFY(fakeboard::callsOf("iolb_write_outbit").empty());
-    QVERIFY(probe.output(0)->ledButton->bChecked);
+    QVERIFY(probe.output(0)->ledButton->isChecked());
 }
 
 void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
@@ -289,7 +289,7 @@ void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
     box->click();
     probe.pressOn(probe.output(0)->ledButton);   // switched off by its lamp: mark cleared
     QCOMPARE(outputZeroWrites(), 3);
-    QVERIFY(!probe.output(0)->ledButton->bChecked);
+    QVERIFY(!probe.output(0)->ledButton->isChecked());
     box->click();
     QCOMPARE(outputZeroWrites(), 3);
     QCOMPARE(fakeboard::callsOf("iolb_write_delayOff").size(), size_t(1));

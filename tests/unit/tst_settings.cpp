@@ -1,4 +1,5 @@
 #include "settingsfile.h"
+#include "storedsettings.h"
 
 #include <QDateTime>
 #include <QDir>

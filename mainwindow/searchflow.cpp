@@ -3,11 +3,12 @@
 // back through updatePortsUI on a queued connection.
 #include "mainwindow.h"
 
-#include "mainwindow_ui.h"
-#include "portlistbodies.h"
+#include "connectionbar.h"
+#include "portlist.h"
+#include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMetaType>
 #include <QPushButton>
 
@@ -15,15 +16,6 @@
 #include <thread>
 
 namespace {
-QComboBox *portSelector(Ui::MainWindow *ui)
-{
-#if defined(ZIRVO_VARIANT_NET)
-    return ui->comboBoxIP;
-#else
-    return ui->comboBoxBoardNo;
-#endif
-}
-
 // Hidden now, although it refuses close requests; deleted back in the event loop.
 void removeDialog(SimpleProgressDialog *dialog)
 {
@@ -34,13 +26,10 @@ void removeDialog(SimpleProgressDialog *dialog)
 
 void MainWindow::on_pushButtonRefresh_clicked()
 {
-#if defined(ZIRVO_VARIANT_PCIE)
-    // Nothing to wait for: every board number is offered without probing.
-    ui->comboBoxBoardNo->clear();
-    ui->comboBoxBoardNo->addItems(allPcieBoardNumbers());
-#else
-    startPortRun(PortRun::Refresh);
-#endif
+    if (const std::optional<QStringList> ports = immediatePortList())
+        fillPortSelector(*ports);
+    else
+        startPortRun(PortRun::Refresh);
 }
 
 void MainWindow::on_pushButtonSearch_clicked()
@@ -50,22 +39,14 @@ void MainWindow::on_pushButtonSearch_clicked()
 
 QString MainWindow::portRunLabel(PortRun kind) const
 {
-    if (kind == PortRun::Search)
-        return tr("Searching for ZIRVO...");
-#if defined(ZIRVO_VARIANT_NET)
-    return tr("Searching for IP...");
-#elif defined(ZIRVO_VARIANT_COM)
-    return tr("Searching for serial ports...");
-#else
-    return QString(); // the PCIe refresh is immediate and shows no dialog
-#endif
+    return kind == PortRun::Search ? tr("Searching for ZIRVO...") : refreshCaption();
 }
 
 void MainWindow::startPortRun(PortRun kind)
 {
     // Needed for the queued hand-back; registering again is harmless.
     qRegisterMetaType<CancelFlag>("std::shared_ptr<std::atomic<bool>>");
-    QPushButton *button = kind == PortRun::Refresh ? ui->pushButtonRefresh : ui->pushButtonSearch;
+    QPushButton *button = kind == PortRun::Refresh ? ui->connectionBar->refreshButton : ui->connectionBar->searchButton;
     button->setEnabled(false);
     const CancelFlag cancelFlag = std::make_shared<std::atomic<bool>>(false);
 
@@ -94,13 +75,8 @@ void MainWindow::startPortRun(PortRun kind)
 
 void MainWindow::runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const CancelFlag &cancelFlag)
 {
-    PortListResult result;
-#if !defined(ZIRVO_VARIANT_PCIE)
-    if (kind == PortRun::Refresh)
-        result = refreshPorts(*this, cancelFlag);
-    else
-#endif
-        result = searchBoards(*this, cancelFlag);
+    const PortListResult result =
+        kind == PortRun::Refresh ? refreshPorts(boardNumbers, cancelFlag) : searchBoards(boardNumbers, cancelFlag);
 
     // Only this run's handler may receive the emission.
     disconnect(this, &MainWindow::updatePortsUI, nullptr, nullptr);
@@ -116,7 +92,7 @@ void MainWindow::runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const
             this, &MainWindow::updatePortsUI, this,
             [this, failure = result.failure](SimpleProgressDialog *runDialog, QStringList ports, QString okPorts,
                                              CancelFlag runFlag) {
-                applySearchResult(runDialog, ports, okPorts, runFlag, failure);
+                applySearchResult(runDialog, {ports, okPorts, failure}, runFlag);
             },
             Qt::QueuedConnection);
     }
@@ -126,7 +102,7 @@ void MainWindow::runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const
 
 void MainWindow::fillPortSelector(const QStringList &ports)
 {
-    QComboBox *selector = portSelector(ui);
+    QComboBox *selector = ui->connectionBar->portSelector;
     selector->clear();
     selector->addItems(ports);
     if (selector->count() > 0)
@@ -139,39 +115,18 @@ void MainWindow::applyRefreshResult(SimpleProgressDialog *dialog, const QStringL
     if (!cancelFlag->load())
         fillPortSelector(ports);
     removeDialog(dialog);
-    ui->pushButtonRefresh->setEnabled(true);
+    ui->connectionBar->refreshButton->setEnabled(true);
 }
 
-void MainWindow::applySearchResult(SimpleProgressDialog *dialog, const QStringList &ports, const QString &okPorts,
-                                   const CancelFlag &cancelFlag, const QString &failure)
+void MainWindow::applySearchResult(SimpleProgressDialog *dialog, const PortListResult &result,
+                                   const CancelFlag &cancelFlag)
 {
     const bool cancelled = cancelFlag->load();
     if (!cancelled)
-        fillPortSelector(ports);
+        fillPortSelector(result.ports);
     // The dialog goes before any message box appears.
     removeDialog(dialog);
-    ui->pushButtonSearch->setEnabled(true);
+    ui->connectionBar->searchButton->setEnabled(true);
     if (!cancelled)
-        showSearchOutcome(okPorts, failure);
-}
-
-void MainWindow::showSearchOutcome(const QString &okPorts, const QString &failure)
-{
-#if !defined(ZIRVO_VARIANT_NET)
-    Q_UNUSED(failure); // only the network search can fail to start
-#endif
-    if (!okPorts.isEmpty()) {
-        QMessageBox::information(nullptr, tr("Information"),
-                                 tr("The board number of the ZIRVO card has been found:\n\r") + okPorts);
-#if defined(ZIRVO_VARIANT_NET)
-    } else if (!failure.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Error"), tr("Network discovery could not start: %1").arg(failure));
-#endif
-    } else {
-#if defined(ZIRVO_VARIANT_COM)
-        QMessageBox::critical(nullptr, tr("Error"), tr("ZIRVO card not found!"));
-#else
-        QMessageBox::information(nullptr, tr("Information"), tr("ZIRVO card not found!"));
-#endif
-    }
+        showSearchOutcome(result);
 }

@@ -1,4 +1,4 @@
-#include "pulsertitle.h"
+#include "pulserrules.h"
 
 #include <QCoreApplication>
 
@@ -6,3 +6,5 @@ QString pulserBoxTitle()
 {
     return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 32 units)");
 }
+
+bool pulsersNeedFirmware() { return false; }

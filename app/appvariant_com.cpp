@@ -1,0 +1,5 @@
+#include "appvariant.h"
+
+QString appProgramName() { return QStringLiteral("ZIRVOApp_COM"); }
+
+QString boardLibraryFileName() { return QStringLiteral("libZIRVO.so"); }

@@ -32,9 +32,9 @@ function(zirvo_add_test name)
   endif()
 endfunction()
 
-# zirvo_uses_vboard(TARGET): the target starts zirvo-vboard (tests/common/virtualboard.h).
+# zirvo_uses_vboard(TARGET): the target starts zirvo-vboard (tests/common/vboardprocess.h)
+# on a port of tests/common/loopbackport.h.
 function(zirvo_uses_vboard target)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  target_compile_definitions(${target} PRIVATE ZIRVO_VBOARD_PATH="$<TARGET_FILE:zirvo-vboard>")
+  target_link_libraries(${target} PRIVATE zirvo_vboard_process)
   add_dependencies(${target} zirvo-vboard)
 endfunction()

@@ -2,7 +2,7 @@
 // Where a virtual board is served and the port text that opens it, for the
 // transport of the board library this test is linked with.
 
-#include "virtualboard.h"
+#include "loopbackport.h"
 
 #include <QTemporaryDir>
 

@@ -2,6 +2,7 @@
 // result codes, events, pulse trains, delayed output, loss and return of the
 // connection, and bytes that are not frames.
 #include "boardendpoint.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ class BoardLibraryTest : public QObject
     Q_OBJECT
 
     BoardEndpoint endpoint;
-    VirtualBoard board;
+    VboardProcess board;
     EventLog log;
 
     bool serve(QStringList options = {})
@@ -75,7 +76,7 @@ private slots:
     {
         for (uint16_t comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno)
             iolb_board_close(comno);
-        board.stop();
+        board.kill();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.events.clear();
         log.count = 0;
@@ -287,7 +288,7 @@ private slots:
     {
         QVERIFY(serve());
         QCOMPARE(open(), ZIRVO_OK);
-        board.stop();
+        board.kill();
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 2000);
         QVERIFY(serve());
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 5000);

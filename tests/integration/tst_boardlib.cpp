@@ -236,9 +236,8 @@ private slots:
         for (int line = 0; line < kPulserLimit; ++line)
             QCOMPARE(iolb_board_pulser_pulse(0, line, 1, 0, 50, 50, 0), ZIRVO_OK);
         QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_CREATE);
-#if !defined(ZIRVO_TEST_PCIE)
-        QCOMPARE(iolb_board_pulser_pulse(0, kPulserLimit, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_LIMIT);
-#endif
+        if (kPulserLimit < ZIRVO_GROUP_SIZE) // where a line lies past the limit
+            QCOMPARE(iolb_board_pulser_pulse(0, kPulserLimit, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_LIMIT);
         QCOMPARE(iolb_board_pulser_pulse(0, 32, 1, 0, 50, 50, 0), ZIRVO_ERR_BITNO);
         QCOMPARE(iolb_board_pulser_terminate(0, -1), ZIRVO_OK);
         uint8_t busy = 1;

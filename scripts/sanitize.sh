@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds with sanitizers and runs the unit and integration tests there.
+# Builds with sanitizers and runs every test there.
 #   bash scripts/sanitize.sh address   # AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)
 #   bash scripts/sanitize.sh thread    # ThreadSanitizer (build-tsan)
 set -euo pipefail
@@ -20,4 +20,4 @@ export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp
 cd "$build_dir"
-ctest -j2 --output-on-failure --timeout 600 -LE benchmark
+ctest -j2 --output-on-failure --timeout 600

@@ -1,12 +1,24 @@
-# zirvo_add_test(NAME SOURCES ... [VARIANT net|com|pcie] [BOARDLIB target] [LIBRARIES ...] [LABELS ...])
+# The kinds of test, one CTest label each: `ctest -L faults` runs the fault tests.
+set(ZIRVO_TEST_KINDS unit integration i18n discovery faults vboard)
+
+# zirvo_add_test(NAME SOURCES ... LABELS kind [VARIANT net|com|pcie] [BOARDLIB target] [LIBRARIES ...])
 #
 # A Qt Test executable under CTest, offscreen, with a configuration directory of
-# its own so that tests never share a settings file. VARIANT links that program's
-# main window, panel and resources; BOARDLIB the board library to run against
-# (zirvo_fake for unit tests, a real library for integration tests).
+# its own so that tests never share a settings file. LABELS gives its kind (one of
+# ZIRVO_TEST_KINDS). VARIANT links that program's main window, panel and resources;
+# BOARDLIB the board library to run against (zirvo_fake for unit tests, a real
+# library for integration tests).
 # Test programs live in tests/bin, away from the programs and their catalogues.
 function(zirvo_add_test name)
   cmake_parse_arguments(T "" "VARIANT;BOARDLIB;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    message(FATAL_ERROR "zirvo_add_test(${name}): LABELS names the kind of test: ${ZIRVO_TEST_KINDS}")
+  endif()
+  foreach(label IN LISTS T_LABELS)
+    if(NOT label IN_LIST ZIRVO_TEST_KINDS)
+      message(FATAL_ERROR "zirvo_add_test(${name}): '${label}' is not a kind of test: ${ZIRVO_TEST_KINDS}")
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
@@ -26,15 +38,13 @@ function(zirvo_add_test name)
   file(CHMOD ${home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run;ZIRVO_TEST_HOME=${home}"
-    TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}")
 endfunction()
 
-# zirvo_uses_vboard(TARGET): the target starts zirvo-vboard (tests/common/virtualboard.h).
+# zirvo_uses_vboard(TARGET): the target starts zirvo-vboard (tests/common/vboardprocess.h)
+# on a port of tests/common/loopbackport.h.
 function(zirvo_uses_vboard target)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  target_compile_definitions(${target} PRIVATE ZIRVO_VBOARD_PATH="$<TARGET_FILE:zirvo-vboard>")
+  target_link_libraries(${target} PRIVATE zirvo_vboard_process)
   add_dependencies(${target} zirvo-vboard)
 endfunction()

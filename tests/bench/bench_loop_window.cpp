@@ -3,8 +3,9 @@
 //   loop_window interval_ms=0 steps_per_s=… timer_ticks_per_s=… longest_stall_ms=… events_shown=…
 // timer_ticks_per_s counts a 10 ms timer (100 when the window is fully served);
 // events_shown tells whether input changes still reach the lamps meanwhile.
+#include "loopbackport.h"
 #include "mainwindow.h"
-#include "virtualboard.h"
+#include "vboardprocess.h"
 #include "zirvowidget.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
 
     const quint16 port = freeLoopbackPort();
-    VirtualBoard board;
+    VboardProcess board;
     if (!board.start({"--net", QStringLiteral("127.0.0.1:%1").arg(port), "--inputs", "count", "--rate", "50"})) {
         std::printf("loop_window error=virtual_board_did_not_start\n");
         return 1;

@@ -7,7 +7,8 @@
 #include "wireformat.h"
 #include "zirvo_board.h"
 
-#include "virtualboard.h"
+#include "loopbackport.h"
+#include "vboardprocess.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -126,7 +127,7 @@ int rawChannel(const QString &transport, const QString &endpoint)
 void measure(const QString &transport, const QString &libraryFile, const QStringList &serve,
              const QString &rawEndpoint, const QByteArray &openPort)
 {
-    VirtualBoard board;
+    VboardProcess board;
     if (!board.start(serve)) {
         std::printf("roundtrip transport=%s error=virtual_board_did_not_start\n", qPrintable(transport));
         return;

@@ -2,9 +2,10 @@
 // away under a running loop test, a board that answers slowly, tabs opened and
 // closed under a flood of events, and sixteen boards open with a seventeenth
 // refused. The window's longest stall is printed, not asserted.
+#include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
-#include "virtualboard.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
@@ -69,7 +70,7 @@ class FaultsRealTest : public QObject
 private slots:
     void loopTestSurvivesALostBoard()
     {
-        VirtualBoard board;
+        VboardProcess board;
         const quint16 port = freeLoopbackPort();
         QVERIFY(board.start({"--net", served(port), "--loopback"}));
         Window w;
@@ -98,7 +99,7 @@ private slots:
 
     void slowBoardNeverFreezesTheWindowForLong()
     {
-        VirtualBoard board;
+        VboardProcess board;
         const quint16 port = freeLoopbackPort();
         QVERIFY(board.start({"--net", served(port)}));
         Window w;
@@ -115,7 +116,7 @@ private slots:
 
     void tabsOpenAndCloseUnderAFloodOfEvents()
     {
-        VirtualBoard board;
+        VboardProcess board;
         const quint16 port = freeLoopbackPort();
         QVERIFY(board.start({"--net", served(port), "--inputs", "random", "--rate", "10000"}));
         Window w;
@@ -135,7 +136,7 @@ private slots:
         QStringList options;
         for (int i = 0; i < 17; ++i)
             options << "--net" << served(0); // each endpoint takes a port of its own
-        VirtualBoard boards;
+        VboardProcess boards;
         QVERIFY(boards.start(options, 17));
         Window w;
         for (int i = 0; i < 16; ++i)

@@ -2,6 +2,7 @@
 // result codes, events, pulse trains, delayed output, loss and return of the
 // connection, and bytes that are not frames.
 #include "boardendpoint.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ class BoardLibraryTest : public QObject
     Q_OBJECT
 
     BoardEndpoint endpoint;
-    VirtualBoard board;
+    VboardProcess board;
     EventLog log;
 
     bool serve(QStringList options = {})
@@ -75,7 +76,7 @@ private slots:
     {
         for (uint16_t comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno)
             iolb_board_close(comno);
-        board.stop();
+        board.kill();
         std::lock_guard<std::mutex> lock(log.mutex);
         log.events.clear();
         log.count = 0;
@@ -235,9 +236,8 @@ private slots:
         for (int line = 0; line < kPulserLimit; ++line)
             QCOMPARE(iolb_board_pulser_pulse(0, line, 1, 0, 50, 50, 0), ZIRVO_OK);
         QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_CREATE);
-#if !defined(ZIRVO_TEST_PCIE)
-        QCOMPARE(iolb_board_pulser_pulse(0, kPulserLimit, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_LIMIT);
-#endif
+        if (kPulserLimit < ZIRVO_GROUP_SIZE) // where a line lies past the limit
+            QCOMPARE(iolb_board_pulser_pulse(0, kPulserLimit, 1, 0, 50, 50, 0), ZIRVO_ERR_PULSER_LIMIT);
         QCOMPARE(iolb_board_pulser_pulse(0, 32, 1, 0, 50, 50, 0), ZIRVO_ERR_BITNO);
         QCOMPARE(iolb_board_pulser_terminate(0, -1), ZIRVO_OK);
         uint8_t busy = 1;
@@ -287,7 +287,7 @@ private slots:
     {
         QVERIFY(serve());
         QCOMPARE(open(), ZIRVO_OK);
-        board.stop();
+        board.kill();
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 2000);
         QVERIFY(serve());
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 5000);

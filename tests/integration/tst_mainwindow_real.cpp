@@ -2,9 +2,10 @@
 // open, identity, live inputs, clicked outputs, connection state, close.
 #include "ledbutton.h"
 #include "ledwidget.h"
+#include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
-#include "virtualboard.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
@@ -19,7 +20,7 @@ class MainWindowRealTest : public QObject
     // A second look at the board through its own connection, as another client would.
     static constexpr uint16_t kObserver = 15;
 
-    VirtualBoard board;
+    VboardProcess board;
     quint16 port = freeLoopbackPort();
 
     static LedWidget *lamp(ZIRVOWidget *panel, const char *grid, int i)

@@ -97,8 +97,8 @@ void TestPanelLanguage::languageChangeKeepsFieldContents()
     QCOMPARE(probe.child<QLabel>("label_6")->text(), QStringLiteral("ms"));
     QTEST(probe.child<QPushButton>("pushButtonCycleOutput")->text(), "loopCaption");
     QCOMPARE(probe.child<QLabel>("labelIsConnectedTxt")->text(), QStringLiteral("通讯已断开"));
-    const QString title = appProgramName() == QLatin1String("ZIRVOApp_PCIE") ? QStringLiteral("脉冲发生器（最多32个）")
-                                                           : QStringLiteral("脉冲发生器（最多8个）");
+    const bool pcie = appProgramName() == QLatin1String("ZIRVOApp_PCIE");
+    const QString title = pcie ? QStringLiteral("脉冲发生器（最多32个）") : QStringLiteral("脉冲发生器（最多8个）");
     QCOMPARE(probe.child<QGroupBox>("groupBoxPulser")->title(), title);
 }
 

@@ -10,6 +10,15 @@
 #include <QLabel>
 #include <QSettings>
 
+namespace {
+
+bool pcieProgram()
+{
+    return appProgramName() == QLatin1String("ZIRVOApp_PCIE");
+}
+
+} // namespace
+
 class TestPanelPulser : public QObject
 {
     Q_OBJECT
@@ -194,7 +203,7 @@ void TestPanelPulser::firmwareCondition_data()
     QTest::addColumn<int>("firmware");
     QTest::addColumn<int>("infoResult");
     QTest::addColumn<bool>("supported");
-    const bool pcie = appProgramName() == QLatin1String("ZIRVOApp_PCIE");
+    const bool pcie = pcieProgram();
     QTest::newRow("firmware 10") << 10 << 0 << pcie;
     QTest::newRow("firmware 11") << 11 << 0 << true;
     QTest::newRow("firmware 3") << 3 << 0 << pcie;
@@ -216,8 +225,8 @@ void TestPanelPulser::firmwareCondition()
                              "checkBoxPulserPN", "lineEditPulserCount", "lineEditPulserPosTime",
                              "lineEditPulserNegTime", "lineEditPulserPreTime"})
         QVERIFY2(probe.child(name)->isEnabled() == supported, name);
-    const QString title = appProgramName() == QLatin1String("ZIRVOApp_PCIE") ? QStringLiteral("Pulse Generator (up to 32 units)")
-                                                           : QStringLiteral("Pulse Generator (up to 8)");
+    const QString title = pcieProgram() ? QStringLiteral("Pulse Generator (up to 32 units)")
+                                        : QStringLiteral("Pulse Generator (up to 8)");
     QCOMPARE(probe.child<QGroupBox>("groupBoxPulser")->title(), title);
 }
 

@@ -2,9 +2,10 @@
 // English and in Simplified Chinese, for checking by eye that every caption
 // fits the fixed window. Runs on a real display (scripts/screenshots.sh starts
 // one under Xvfb). Usage: shoot_window OUTPUT_DIR
+#include "loopbackport.h"
 #include "mainwindow.h"
-#include "virtualboard.h"
 #include "varntranslatormanager.h"
+#include "vboardprocess.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
     const quint16 port = freeLoopbackPort();
-    VirtualBoard board;
+    VboardProcess board;
     if (!board.start({"--net", QStringLiteral("127.0.0.1:%1").arg(port), "--inputs", "walk", "--rate", "4",
                       "--loopback"})) {
         std::fprintf(stderr, "the virtual board did not start\n");

@@ -1,0 +1,21 @@
+// PCIe boards: sockets in the endpoint's directory, opened by board number alone.
+#include "boardendpoint.h"
+#include "zirvo_board.h"
+
+BoardEndpoint::BoardEndpoint()
+{
+    qputenv("ZIRVO_PCIE_DIR", dir.path().toUtf8()); // read by the library and the board
+}
+
+QStringList BoardEndpoint::serve(int comno) const
+{
+    return {QStringLiteral("--pcie"), QString::number(comno)};
+}
+
+QByteArray BoardEndpoint::port(int /*comno*/) const
+{
+    return "PCIE";
+}
+
+const int kPulserLimit = ZIRVO_MAX_PULSERS_PCIE;
+const bool kPulsersNeedFirmware11 = false;

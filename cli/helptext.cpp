@@ -22,7 +22,7 @@ struct ExitCodeRow {
 constexpr ExitCodeRow exitCodes[] = {
     {exitcode::success, "success"},
     {exitcode::boardError, "board error: a board library call failed (the message gives its code and text)"},
-    {exitcode::usageError, "usage error: the command line is wrong; nothing was sent to a board"},
+    {exitcode::usageError, "usage error: the command line is wrong; no line was read or written"},
     {exitcode::testFailed, "test failed: a selftest line failed, or a loop step's write failed"},
     {exitcode::systemError, "system error: no board library, a file not writable, no discovery socket"},
     {exitcode::interrupted, "interrupted by SIGINT or SIGTERM (watch and loop end normally instead)"},
@@ -74,7 +74,9 @@ QString commandHelp(const Command &command, const QCommandLineParser &parser)
     usage += QLatin1String(command.name) + QStringLiteral(" [options]");
     if (*command.arguments)
         usage += QLatin1Char(' ') + QLatin1String(command.arguments);
-    QString text = usage + QStringLiteral("\n\n") + QLatin1String(command.summary) + QStringLiteral(".\n");
+    QString summary = QLatin1String(command.summary);
+    summary[0] = summary[0].toUpper();
+    QString text = usage + QStringLiteral("\n\n") + summary + QStringLiteral(".\n");
     if (*command.description)
         text += QLatin1Char('\n') + QLatin1String(command.description) + QLatin1Char('\n');
     if (command.needsBoard)

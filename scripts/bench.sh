@@ -15,6 +15,7 @@ export XDG_CONFIG_HOME=$config XDG_RUNTIME_DIR=$config
 echo "machine cpus=$(nproc) cpu=\"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)\" mem_kb=$(awk '/MemTotal/ {print $2}' /proc/meminfo)"
 "$bin/bench_event_path" 2>/dev/null
 "$bin/bench_roundtrip" 2>/dev/null
+"$bin/bench_cli" 2>/dev/null
 "$bin/bench_vboard" 2>/dev/null | grep -E '^[a-z_]+ [a-z_]+='
 "$bin/bench_loop_window" 2>/dev/null
 unshare -n sh -c 'ip link set lo up && ip route add default dev lo && exec "$0"' "$bin/bench_discovery" 2>/dev/null

@@ -94,6 +94,7 @@ BoardLibrary loadBoardLibrary(Transport transport, const QString &programDir, co
         const QStringList missing = resolveAll(handle, &library.api);
         if (!missing.isEmpty()) {
             refusal = QStringLiteral("%1 lacks %2").arg(candidate, missing.join(QStringLiteral(", ")));
+            dlclose(handle);
             continue;
         }
         library.path = loadedPath(handle, candidate);

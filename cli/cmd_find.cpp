@@ -34,8 +34,6 @@ int runDiscover(CommandRun &run)
     const int timeoutMs = run.isSet(timeoutOption)
         ? wholeNumber(run.value(timeoutOption), 1, maxDiscoveryMs, QStringLiteral("--timeout"))
         : defaultDiscoveryMs;
-    if (!run.arguments().isEmpty())
-        throw Failure::usage(QStringLiteral("discover takes no arguments, only options"));
     QVector<DeviceInfo> devices;
     try {
         DeviceManager manager;

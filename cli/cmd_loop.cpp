@@ -56,8 +56,6 @@ LoopSettings settingsOf(const CommandRun &run)
         settings.count =
             wholeNumber(run.value(countOption), 1, std::numeric_limits<int>::max(), QStringLiteral("count"));
     settings.csvFile = run.value(csvOption);
-    if (!run.arguments().isEmpty())
-        throw Failure::usage(QStringLiteral("loop takes no arguments, only options"));
     return settings;
 }
 
@@ -134,6 +132,7 @@ int runLoop(CommandRun &run)
 {
     const LoopSettings settings = settingsOf(run);
     StepFile steps(settings.csvFile);
+    run.endOnInterruption();
     Board &board = run.board();
     const BoardApi &api = board.api();
     const int outputs = board.info().outputs;

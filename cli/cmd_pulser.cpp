@@ -202,8 +202,6 @@ int runDelayed(CommandRun &run)
     const int multiple = run.isSet(multipleOption)
         ? wholeNumber(run.value(multipleOption), minMultiple, maxMultiple, QStringLiteral("--multiple"))
         : minMultiple;
-    if (!run.arguments().isEmpty())
-        throw Failure::usage(QStringLiteral("delayed takes no arguments, only options"));
     Board &board = run.board();
     board.check(board.api().delayOff(board.comno(), step.secondEvery, static_cast<uint8_t>(multiple)),
                 QStringLiteral("cannot start the delayed output"));

@@ -111,8 +111,6 @@ int runSelftest(CommandRun &run)
         ? wholeNumber(run.value(settleOption), 1, maxSettleMs, QStringLiteral("--settle"))
         : defaultSettleMs;
     const QVector<int> chosen = run.isSet(linesOption) ? lineList(run.value(linesOption)) : QVector<int>();
-    if (!run.arguments().isEmpty())
-        throw Failure::usage(QStringLiteral("selftest takes no arguments, only options"));
     std::unique_ptr<JUnitReport> junit;
     if (run.isSet(junitOption))
         junit = std::make_unique<JUnitReport>(run.value(junitOption));

@@ -91,6 +91,7 @@ int runWatch(CommandRun &run)
     const std::optional<double> duration = run.isSet(durationOption)
         ? std::optional<double>(seconds(run.value(durationOption), maxDurationSeconds, QStringLiteral("duration")))
         : std::nullopt;
+    run.endOnInterruption();
     Board &board = run.board();
     Watch watch(run);
     if (run.format() == Format::Csv)

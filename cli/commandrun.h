@@ -30,6 +30,10 @@ public:
     Format format() const { return format_; }
     bool json() const { return format_ == Format::Json; }
     Interruption &interruption() const;
+    // For commands that run until told (watch, loop): a signal ends them
+    // normally, not with the exit code of an interruption.
+    void endOnInterruption() { interruptionIsTheEnd_ = true; }
+    bool interruptionIsTheEnd() const { return interruptionIsTheEnd_; }
 
     // Opens the board on the first call; throws a board or system failure.
     Board &board();
@@ -45,4 +49,5 @@ private:
     QString libraryFile_;
     QString programDir_;
     std::unique_ptr<Board> board_;
+    bool interruptionIsTheEnd_ = false;
 };

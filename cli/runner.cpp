@@ -6,6 +6,7 @@
 #include "exitcode.h"
 #include "failure.h"
 #include "helptext.h"
+#include "interruption.h"
 #include "versiontext.h"
 
 #include <QCommandLineParser>
@@ -140,6 +141,9 @@ private:
             console_.print(commandHelp(*command_, parser));
             return exitcode::success;
         }
+        if (!*command_->arguments && !parser.positionalArguments().isEmpty())
+            throw Failure::usage(QStringLiteral("%1 takes no arguments, only options; '%2' is one")
+                                     .arg(QLatin1String(command_->name), parser.positionalArguments().constFirst()));
         QString formatName =
             parser.isSet(options_.format) ? parser.value(options_.format) : program_.value(options_.format);
         if (formatName.isEmpty())
@@ -157,6 +161,9 @@ private:
         const int code = command_->run(run);
         if (!console_.flush())
             throw Failure::system(QStringLiteral("cannot write the results to standard output"));
+        // A signal that the command did not take as its end stopped it short.
+        if (code == exitcode::success && Interruption::instance().requested() && !run.interruptionIsTheEnd())
+            return exitcode::interrupted;
         return code;
     }
 

@@ -62,6 +62,8 @@ private slots:
         QTest::newRow("no command") << QStringList{} << "no command given";
         QTest::newRow("unknown command") << net + QStringList{"frob"} << "unknown command 'frob'";
         QTest::newRow("unknown option") << net + QStringList{"info", "--frob"} << "Unknown option 'frob'";
+        QTest::newRow("argument for info") << net + QStringList{"info", "5"} << "info takes no arguments, only options";
+        QTest::newRow("argument for loop") << net + QStringList{"loop", "100"} << "loop takes no arguments";
         QTest::newRow("address too short")
             << QStringList{"--net", "1.2.3", "info"} << "malformed network address '1.2.3'";
         QTest::newRow("address by name") << QStringList{"--net", "board.local:6000", "info"}

@@ -28,6 +28,13 @@ QJsonObject lineLevels(const BoardUnderTest &board, int line)
     return read.json().value("lines").toArray().at(0).toObject();
 }
 
+// The output word of group 0.
+int outputWord(const BoardUnderTest &board)
+{
+    const CliResult read = runCli(board.args({"read", "--group", "0", "--format", "json"}));
+    return read.json().value("groups").toArray().at(0).toObject().value("outputs").toInt();
+}
+
 // The failures of a JUnit report by test case name, or "" for a passing case.
 QMap<QString, QString> junitCases(const QString &path)
 {
@@ -104,9 +111,7 @@ private slots:
         BoardUnderTest board;
         QVERIFY(board.start(transport));
         QCOMPARE(runCli(board.args({"write", "0-3", "on", "7", "high"})).exitCode, 0);
-        const CliResult group = runCli(board.args({"read", "--group", "0", "--format", "json"}));
-        QCOMPARE(group.exitCode, 0);
-        QCOMPARE(group.json().value("groups").toArray().at(0).toObject().value("outputs").toInt(), 0x8F);
+        QCOMPARE(outputWord(board), 0x8F);
         QCOMPARE(lineLevels(board, 7).value("output").toInt(), 1);
         QCOMPARE(lineLevels(board, 4).value("output").toInt(), 0);
 
@@ -117,15 +122,7 @@ private slots:
         QCOMPARE(lineLevels(board, 5).value("output").toInt(), 0);
 
         QCOMPARE(runCli(board.args({"write", "--group", "0", "0x10"})).exitCode, 0);
-        QCOMPARE(runCli(board.args({"read", "--group", "0", "--format", "json"}))
-                     .json()
-                     .value("groups")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("outputs")
-                     .toInt(),
-                 0x10);
+        QCOMPARE(outputWord(board), 0x10);
     }
 
     void watchShowsEventsUntilTerminated_data() { addTransportRows(); }
@@ -223,7 +220,7 @@ private slots:
         QVERIFY(board.start("net"));
         CliProcess loop;
         QVERIFY(loop.start(board.args({"loop", "--interval", "5", "--format", "json"})));
-        QTest::qWait(300);
+        QTRY_COMPARE(lineLevels(board, 0).value("output").toInt(), 1); // the first step is done
         const CliResult result = loop.stop(SIGINT);
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.json().value("steps").toInt() > 0);
@@ -343,15 +340,7 @@ private slots:
             }
         }
         // Every tested output is off again.
-        QCOMPARE(runCli(board.args({"read", "--group", "0", "--format", "json"}))
-                     .json()
-                     .value("groups")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("outputs")
-                     .toInt(),
-                 0);
+        QCOMPARE(outputWord(board), 0);
     }
 
     void selftestTextNamesTheFailedLine()
@@ -372,19 +361,11 @@ private slots:
         QVERIFY(board.start("net", {"--card-type", "1", "--loopback"}));
         CliProcess selftest;
         QVERIFY(selftest.start(board.args({"selftest", "--settle", "2000"})));
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(lineLevels(board, 0).value("output").toInt(), 1, 10000); // line 0 is under test
         const CliResult result = selftest.stop(SIGINT, 5000);
         QCOMPARE(result.exitCode, 130);
         QVERIFY2(result.err.contains("no verdict"), result.err);
-        QTRY_COMPARE(runCli(board.args({"read", "--group", "0", "--format", "json"}))
-                         .json()
-                         .value("groups")
-                         .toArray()
-                         .at(0)
-                         .toObject()
-                         .value("outputs")
-                         .toInt(),
-                     0);
+        QCOMPARE(outputWord(board), 0);
     }
 
     void unreachableBoardIsABoardError_data()

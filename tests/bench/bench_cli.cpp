@@ -3,7 +3,9 @@
 // two interleaved round by round; medians of the rounds:
 //   cli_loop steps=… rounds=… cli_steps_per_s=… loop_test_steps_per_s=… ratio=… cli_wall_steps_per_s=…
 // cli_steps_per_s is the rate zirvo-cli reports for its steps; the wall rate
-// counts its start and the board's open and close as well.
+// counts its start and the board's open and close as well. ratio is the median
+// of each round's two rates divided, so that a slow spell of a shared machine
+// weighs on both sides of one round alike.
 #include "cliprocess.h"
 #include "virtualboard.h"
 #include "zirvo_board.h"
@@ -19,8 +21,8 @@
 
 namespace {
 
-constexpr int kSteps = 3000;
-constexpr int kRounds = 5;
+constexpr int kSteps = 2000;
+constexpr int kRounds = 15;
 
 double median(std::vector<double> values)
 {
@@ -64,6 +66,7 @@ int main(int argc, char *argv[])
     std::vector<double> library;
     std::vector<double> cli;
     std::vector<double> cliWall;
+    std::vector<double> ratios;
     for (int round = 0; round < kRounds; ++round) {
         library.push_back(libraryLoopRate(address.toUtf8()));
         QElapsedTimer wall;
@@ -76,12 +79,11 @@ int main(int argc, char *argv[])
             return 1;
         }
         cli.push_back(result.json().value("steps_per_s").toDouble());
+        ratios.push_back(library.back() > 0 ? cli.back() / library.back() : 0);
         cliWall.push_back(kSteps / wallSeconds);
     }
-    const double libraryRate = median(library);
-    const double cliRate = median(cli);
     std::printf("cli_loop steps=%d rounds=%d cli_steps_per_s=%.0f loop_test_steps_per_s=%.0f ratio=%.2f "
                 "cli_wall_steps_per_s=%.0f\n",
-                kSteps, kRounds, cliRate, libraryRate, libraryRate > 0 ? cliRate / libraryRate : 0, median(cliWall));
+                kSteps, kRounds, median(cli), median(library), median(ratios), median(cliWall));
     return 0;
 }

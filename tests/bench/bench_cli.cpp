@@ -7,7 +7,8 @@
 // of each round's two rates divided, so that a slow spell of a shared machine
 // weighs on both sides of one round alike.
 #include "cliprocess.h"
-#include "virtualboard.h"
+#include "loopbackport.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString address = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
-    VirtualBoard board;
+    VboardProcess board;
     if (!board.start({"--net", address})) {
         std::printf("cli_loop error=virtual_board_did_not_start\n");
         return 1;

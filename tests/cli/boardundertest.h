@@ -2,7 +2,8 @@
 // A virtual board on one transport, named as zirvo-cli names it: the tests of
 // every command run each case on the network, serial and PCIe.
 
-#include "virtualboard.h"
+#include "loopbackport.h"
+#include "vboardprocess.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ public:
     // board() followed by the command line.
     QStringList args(const QStringList &command) const { return board_ + command; }
 
-    VirtualBoard vboard;
+    VboardProcess vboard;
 
 private:
     QTemporaryDir dir_;

@@ -2,8 +2,9 @@
 // runs in a network namespace of its own, so its broadcasts reach only this
 // machine's loopback.
 #include "cliprocess.h"
+#include "loopbackport.h"
 #include "privatenetwork.h"
-#include "virtualboard.h"
+#include "vboardprocess.h"
 
 #include <QJsonArray>
 #include <QUdpSocket>
@@ -24,7 +25,7 @@ private slots:
 
     void listsEveryBoardThatAnswers()
     {
-        VirtualBoard board;
+        VboardProcess board;
         QVERIFY(board.start({"--net", "127.0.0.1:0", "--net", "127.0.0.2:0", "--discovery", "--firmware", "9"}, 3));
         const CliResult result = runCli({"discover", "--timeout", "500", "--format", "json"});
         QCOMPARE(result.exitCode, 0);

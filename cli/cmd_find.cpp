@@ -6,6 +6,7 @@
 #include "exitcode.h"
 #include "failure.h"
 #include "interruption.h"
+#include "printable.h"
 #include "serialports.h"
 #include "values.h"
 
@@ -51,8 +52,8 @@ int runDiscover(CommandRun &run)
                                       {"extra", QJsonArray{device.extraInfo1, device.extraInfo2}}});
         else
             run.console().printLine(
-                QStringList{device.deviceId, device.ipAddress, device.extraInfo1, device.extraInfo2}.join(
-                    QStringLiteral("  ")));
+                printable(QStringList{device.deviceId, device.ipAddress, device.extraInfo1, device.extraInfo2}.join(
+                    QStringLiteral("  "))));
     }
     if (run.json())
         run.console().printJson({{"boards", boards}, {"timeout_ms", timeoutMs}});

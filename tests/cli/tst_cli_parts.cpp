@@ -4,6 +4,7 @@
 #include "boardlibrary.h"
 #include "eventformat.h"
 #include "failure.h"
+#include "printable.h"
 #include "selftest.h"
 #include "stepstatistics.h"
 #include "values.h"
@@ -183,6 +184,12 @@ private slots:
         QCOMPARE(boardLibraryFileNames(Transport::Net), (QStringList{"libZIRVO_Net.so.1", "libZIRVO_Net.so"}));
         QCOMPARE(boardLibraryFileNames(Transport::Serial), (QStringList{"libZIRVO.so.1", "libZIRVO.so"}));
         QCOMPARE(boardLibraryFileNames(Transport::Pcie), (QStringList{"libZIRVO_PCIE.so.1", "libZIRVO_PCIE.so"}));
+    }
+
+    // A discovery reply is anyone's datagram: it must not end a line of the list or drive the terminal.
+    void repliesArePrintedSafely()
+    {
+        QCOMPARE(printable(QString::fromUtf8("ZV-1\nZV-2\x1b[2J\t\u00e9")), QString::fromUtf8("ZV-1?ZV-2?[2J?\u00e9"));
     }
 
     void selftestVerdicts_data()

@@ -219,8 +219,10 @@ private slots:
         BoardUnderTest board;
         QVERIFY(board.start("net"));
         CliProcess loop;
-        QVERIFY(loop.start(board.args({"loop", "--interval", "5", "--format", "json"})));
-        QTRY_COMPARE(lineLevels(board, 0).value("output").toInt(), 1); // the first step is done
+        QVERIFY(loop.start(board.args({"loop", "--interval", "20", "--format", "json"})));
+        // Steps switch outputs on for the first 32 steps: once any is on, the loop runs.
+        // (Waited for once: QTRY would ask again, and the loop goes on switching.)
+        QVERIFY(QTest::qWaitFor([&] { return outputWord(board) != 0; }, 10000));
         const CliResult result = loop.stop(SIGINT);
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.json().value("steps").toInt() > 0);
@@ -361,7 +363,8 @@ private slots:
         QVERIFY(board.start("net", {"--card-type", "1", "--loopback"}));
         CliProcess selftest;
         QVERIFY(selftest.start(board.args({"selftest", "--settle", "2000"})));
-        QTRY_COMPARE_WITH_TIMEOUT(lineLevels(board, 0).value("output").toInt(), 1, 10000); // line 0 is under test
+        const auto lineZeroUnderTest = [&] { return lineLevels(board, 0).value("output").toInt() == 1; };
+        QVERIFY(QTest::qWaitFor(lineZeroUnderTest, 10000));
         const CliResult result = selftest.stop(SIGINT, 5000);
         QCOMPARE(result.exitCode, 130);
         QVERIFY2(result.err.contains("no verdict"), result.err);

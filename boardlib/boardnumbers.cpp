@@ -2,7 +2,9 @@
 
 #include "zirvo_board.h"
 
-int BoardNumbers::numberFor(const QString &key)
+int BoardNumbers::numberOf(const QString &key) const { return numbers.value(key, -1); }
+
+int BoardNumbers::take(const QString &key)
 {
     const auto found = numbers.constFind(key);
     if (found != numbers.constEnd())
@@ -17,7 +19,9 @@ int BoardNumbers::numberFor(const QString &key)
     return -1;
 }
 
-void BoardNumbers::release(int n)
+void BoardNumbers::release(const QString &key) { numbers.remove(key); }
+
+void BoardNumbers::releaseNumber(int n)
 {
     for (auto it = numbers.begin(); it != numbers.end(); ++it) {
         if (it.value() == n) {

@@ -6,7 +6,6 @@
 #include "serialports.h"
 #include "zirvo_board.h"
 
-
 namespace {
 // A busy port counts only when this program holds it: then its board number answers.
 bool openInThisProgram(int comno)
@@ -15,13 +14,25 @@ bool openInThisProgram(int comno)
 }
 
 // Opens and closes the board right away; the port stays free for the user's Open.
-bool answersProbe(const QString &name, int comno)
+// The board number is held for this probe only.
+bool answersProbe(BoardNumbers &numbers, const QString &name)
 {
+    const int comno = numbers.take(name);
+    if (comno < 0)
+        return false; // every number belongs to an open board
     const auto number = static_cast<uint16_t>(comno);
-    if (iolb_board_open(name.toUtf8().constData(), number) != 0)
-        return false;
-    iolb_board_close(number);
-    return true;
+    const bool answered = iolb_board_open(name.toUtf8().constData(), number) == 0;
+    if (answered)
+        iolb_board_close(number);
+    numbers.release(name);
+    return answered;
+}
+
+// Whether a port's board is open in a tab of this program.
+bool openHere(const BoardNumbers &numbers, const QString &name)
+{
+    const int comno = numbers.numberOf(name);
+    return comno >= 0 && openInThisProgram(comno);
 }
 } // namespace
 
@@ -35,8 +46,7 @@ PortListResult refreshPorts(BoardNumbers &numbers, const CancelFlag &cancelFlag)
     for (const SerialPortEntry &port : availableSerialPorts()) {
         if (cancelFlag->load())
             break;
-        const int comno = numbers.numberFor(port.name);
-        if (!port.busy || openInThisProgram(comno))
+        if (!port.busy || openHere(numbers, port.name))
             result.ports.append(port.name);
     }
     return result;
@@ -48,8 +58,9 @@ PortListResult searchBoards(BoardNumbers &numbers, const CancelFlag &cancelFlag)
     for (const SerialPortEntry &port : availableSerialPorts()) {
         if (cancelFlag->load())
             break;
-        const int comno = numbers.numberFor(port.name);
-        const bool found = port.busy ? openInThisProgram(comno) : answersProbe(port.name, comno);
+        // A port open here is not probed: its board already answers to its number.
+        const bool held = numbers.numberOf(port.name) >= 0;
+        const bool found = held ? openHere(numbers, port.name) : !port.busy && answersProbe(numbers, port.name);
         if (found)
             result.ports.append(port.name);
     }

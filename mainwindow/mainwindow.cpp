@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 
 #include "appvariant.h"
+#include "boarderrortext.h"
 #include "connectionbar.h"
 #include "libraryversion.h"
+#include "messagebox.h"
 #include "storedsettings.h"
 #include "ui_mainwindow.h"
 #include "varntranslatormanager.h"
+#include "zirvo_board.h"
 #include "zirvowidget.h"
 
 #include <QCoreApplication>
@@ -43,9 +46,29 @@ QString MainWindow::windowTitleWithVersions() const
     return title;
 }
 
-int MainWindow::boardNumberFor(const QString &key)
+int MainWindow::boardNumberFor(const QString &key) const { return boardNumbers.numberOf(key); }
+
+int MainWindow::openKeyedBoard(const QString &key)
 {
-    return boardNumbers.numberFor(key);
+    // A key already held belongs to a board open in a tab: its number stays.
+    const bool held = boardNumbers.numberOf(key) >= 0;
+    const int n = boardNumbers.take(key); // -1 reaches the library as a number it refuses
+    const int32_t result = iolb_board_open(key.toUtf8().constData(), static_cast<uint16_t>(n));
+    if (result == 0)
+        return n;
+    if (!held)
+        boardNumbers.release(key);
+    showCritical(tr("Failed to open"), boardErrorText(result));
+    return -1;
+}
+
+void MainWindow::closeKeyedBoard(const QString &key)
+{
+    const int n = boardNumbers.numberOf(key);
+    if (n < 0)
+        return;
+    closeBoardTab(n);
+    boardNumbers.release(key);
 }
 
 ZIRVOWidget *MainWindow::panelAt(int index) const
@@ -79,7 +102,7 @@ void MainWindow::closeTabRequested(int index)
     const ZIRVOWidget *panel = panelAt(index);
     if (!panel)
         return;
-    boardNumbers.release(panel->comno);
+    boardNumbers.releaseNumber(panel->comno);
     removeBoardTab(index);
 }
 

@@ -28,8 +28,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Board number of a port key, assigned on first use (lowest free, -1 when none).
-    int boardNumberFor(const QString &key);
+    // Board number of a port key whose board is open in a tab; -1 when it is not.
+    int boardNumberFor(const QString &key) const;
 
 signals:
     void updatePortsUI(SimpleProgressDialog *dialog, QStringList ports, QString okPorts,
@@ -50,6 +50,12 @@ private:
     void closeTabRequested(int index);
     void restoreLastConnection();
     QString windowTitleWithVersions() const;
+    // Opens the board of a port key (network and serial programs) under a number
+    // held for it. A refused open gives a number taken for it back and shows the
+    // library's message. Returns the number, or -1 when the board did not open.
+    int openKeyedBoard(const QString &key);
+    // Closes the tab of a port key's board, if it has one, and gives its number back.
+    void closeKeyedBoard(const QString &key);
     // Adds a tab for board n unless one shows it already; shows the board page.
     void showBoardTab(int n, const QString &title, const QString &iconPath);
     // Removes the first tab showing board n, closing its board.

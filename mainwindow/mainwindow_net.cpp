@@ -1,13 +1,11 @@
 // The network program's connection bar: address and port.
 #include "mainwindow.h"
 
-#include "boarderrortext.h"
 #include "connectionbar.h"
 #include "messagebox.h"
 #include "storedsettings.h"
 #include "ui_connectionbar_net.h"
 #include "ui_mainwindow.h"
-#include "zirvo_board.h"
 
 #include <QTimer>
 
@@ -36,12 +34,8 @@ void MainWindow::on_pushButtonOpen_clicked()
         showCritical(tr("Error"), tr("The Port cannot be empty."));
         return;
     }
-    const QString key = address + QLatin1Char(':') + port;
-    const int n = boardNumberFor(key);
-    const int32_t result = iolb_board_open(key.toUtf8().constData(), static_cast<uint16_t>(n));
-    if (result != 0)
-        showCritical(tr("Failed to open"), boardErrorText(result));
-    else
+    const int n = openKeyedBoard(address + QLatin1Char(':') + port);
+    if (n >= 0)
         showBoardTab(n, QString::number(n) + QLatin1Char('-') + address, QStringLiteral(":/image/Com.png"));
     storeLastConnection({address, port});
 }
@@ -49,7 +43,7 @@ void MainWindow::on_pushButtonOpen_clicked()
 void MainWindow::on_pushButtonClose_clicked()
 {
     const Ui::MainWindowConnectionBar &bar = *ui->connectionBar->form;
-    closeBoardTab(boardNumberFor(bar.comboBoxIP->currentText() + QLatin1Char(':') + bar.lineEditPort->text()));
+    closeKeyedBoard(bar.comboBoxIP->currentText() + QLatin1Char(':') + bar.lineEditPort->text());
 }
 
 void MainWindow::restoreLastConnection()

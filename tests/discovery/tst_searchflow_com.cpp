@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(selectorItems(w), QStringList({"ttyA", "ttyC"}));
         QCOMPARE(probedPorts(), probed);
         for (const auto &close : fakeboard::callsOf("iolb_board_close"))
-            QCOMPARE(close.args[0], 2LL);   // only the probe of ttyC; ttyA stays open
+            QCOMPARE(close.args[0], 1LL); // only the probe of ttyC, on the lowest free number; ttyA stays open
         QCOMPARE(w.tabs()->count(), 1);
     }
 

@@ -1,7 +1,8 @@
 // Faults with the real network library and virtual boards: a board that goes
 // away under a running loop test, a board that answers slowly, tabs opened and
 // closed under a flood of events, and sixteen boards open with a seventeenth
-// refused. The window's longest stall is printed, not asserted.
+// refused until one of them is closed. The window's longest stall is printed,
+// not asserted.
 #include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
@@ -148,6 +149,14 @@ private slots:
         QCOMPARE(refused[0].text,
                  QString("Error Code(1):The value of comno exceeds the maximum number of boards 0<=comno<=15"));
         QCOMPARE(w.probe.tabs()->count(), 16);
+
+        // Closing one gives its number to the seventeenth; the others keep theirs.
+        w.probe.closeTab(3);
+        QCOMPARE(w.open(boards.netPort(16)).size(), 0);
+        QCOMPARE(w.probe.tabs()->count(), 16);
+        QCOMPARE(w.probe.tabs()->tabText(15), QString("3-127.0.0.1"));
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(w.panel(i)->comno, i < 3 ? i : i + 1);
         boards.command("input 1 1");
         for (int i = 0; i < 16; ++i)
             QTRY_COMPARE(field(w.panel(i), "lineEditFrameNo"), QString("1"));

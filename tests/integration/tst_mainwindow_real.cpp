@@ -1,5 +1,6 @@
 // The network program's window on the real board library and a virtual board:
-// open, identity, live inputs, clicked outputs, connection state, close.
+// open, identity, live inputs, clicked outputs, connection state, close, and
+// board numbers that refused opens give back.
 #include "ledbutton.h"
 #include "ledwidget.h"
 #include "loopbackport.h"
@@ -102,6 +103,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Connected"), 8000);
         board.command("input 9 1");
         QTRY_VERIFY(lit(panel, "gridLayoutInput", 9));
+        w.closeTab(0);
+    }
+
+    // A refused Open gives its board number back: after twenty of them the live
+    // board opens under number 0, as it would first.
+    void refusedOpensTakeNoNumber()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        window.show();
+        QVERIFY(w.settle());
+        w.selector()->setEditText(QStringLiteral("127.0.0.1"));
+        for (int i = 0; i < 20; ++i) {
+            w.port()->setText(QString::number(freeLoopbackPort()));
+            const QList<SeenBox> boxes = answerBoxes([&] { w.click("pushButtonOpen"); });
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text,
+                     QString("Error Code(2):Failed to open board: The port does not exist or is already in use"));
+        }
+        QCOMPARE(openInWindow(w).size(), 0);
+        QCOMPARE(w.tabs()->count(), 1);
+        QCOMPARE(w.tabs()->tabText(0), QString("0-127.0.0.1"));
+        QTRY_COMPARE(connectionText(window.findChild<ZIRVOWidget *>()), QString("Connected"));
         w.closeTab(0);
     }
 

@@ -2,6 +2,7 @@
 #include "fakeboardlib.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
+#include "serialports.h"
 #include "settingsfile.h"
 
 #include <QFile>
@@ -23,7 +24,10 @@ private slots:
     {
         fakeboard::reset();
         QFile::remove(settingsFilePath());
+        setSerialPortLister([] { return QList<SerialPortEntry>{}; });
     }
+
+    void cleanup() { setSerialPortLister({}); }
 
     void connectionBarHasNoPortField()
     {
@@ -70,6 +74,39 @@ private slots:
         QCOMPARE(boxes[0].title, QString("Failed to open"));
         QCOMPARE(boxes[0].text, boardErrorText(6));
         QCOMPARE(w.tabs()->count(), 0);
+    }
+
+    // A probe holds a number only while it runs, a refused Open not at all: after
+    // twenty of each the next Open still gets the lowest number no open board holds.
+    void probesAndRefusedOpensTakeNoNumber()
+    {
+        QList<SerialPortEntry> ports{{"ttyA", false}};
+        for (int i = 0; i < 20; ++i)
+            ports.append({QString("ttyS%1").arg(i), false});
+        setSerialPortLister([ports] { return ports; });
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        QVERIFY(open(w, "ttyA").isEmpty());
+        fakeboard::setResult("iolb_board_open", 2);
+        for (int round = 0; round < 2; ++round) {
+            answerBoxes([&] {
+                w.click("pushButtonSearch");
+                QVERIFY(w.settle());
+            });
+        }
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(open(w, QString("ttyS%1").arg(i)).size(), 1);
+        for (const auto &call : fakeboard::callsOf("iolb_board_open")) {
+            if (call.text != "ttyA")
+                QCOMPARE(call.args[0], 1LL); // number 0 is ttyA's while its tab is open
+        }
+
+        fakeboard::setResult("iolb_board_open", 0);
+        QVERIFY(open(w, "ttyS7").isEmpty());
+        QCOMPARE(w.tabs()->tabText(1), QString("1-ttyS7"));
+        QCOMPARE(window.boardNumberFor("ttyA"), 0);
+        QCOMPARE(window.boardNumberFor("ttyS6"), -1);
     }
 };
 

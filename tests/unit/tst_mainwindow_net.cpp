@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(window.boardNumberFor("10.0.0.2:1"), 1);
     }
 
-    void closeButtonKeepsTheNumber()
+    void closeButtonGivesTheNumberBack()
     {
         MainWindow window;
         MainWindowProbe w{window};
@@ -149,9 +149,11 @@ private slots:
         w.click("pushButtonClose");
         QCOMPARE(w.tabs()->count(), 1);
         QCOMPARE(w.tabs()->tabText(0), QString("1-10.0.0.2"));
-        open(w, "10.0.0.1", "1", nullptr);
+        QCOMPARE(window.boardNumberFor("10.0.0.1:1"), -1);
+        QCOMPARE(window.boardNumberFor("10.0.0.2:1"), 1);
+        open(w, "10.0.0.3", "1", nullptr);
         QCOMPARE(openedNumbers(), QList<int>({0, 1, 0}));
-        QCOMPARE(w.tabs()->tabText(1), QString("0-10.0.0.1"));
+        QCOMPARE(w.tabs()->tabText(1), QString("0-10.0.0.3"));
     }
 
     void closingTheLastTabShowsTheHomePage()
@@ -165,27 +167,84 @@ private slots:
         QCOMPARE(w.page(), 0);
     }
 
-    void closeOfAnUnopenedAddressAssignsANumberAndAfterSixteenKeysOpenFails()
+    // Neither a refused Open nor a Close of an address without a tab takes a
+    // number, however often: the next Open gets the lowest number no open board holds.
+    void failuresTakeNoNumber_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("refused Open") << "pushButtonOpen";
+        QTest::newRow("Close without a tab") << "pushButtonClose";
+    }
+
+    void failuresTakeNoNumber()
+    {
+        QFETCH(QString, button);
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        open(w, "10.0.0.1", "1", nullptr); // an open board keeps its number meanwhile
+        fakeboard::setResult("iolb_board_open", 2);
+        for (int i = 0; i < 20; ++i) {
+            w.selector()->setEditText(QString("10.1.0.%1").arg(i));
+            answerBoxes([&] { w.click(button.toLatin1().constData()); });
+        }
+        QCOMPARE(window.boardNumberFor("10.1.0.0:1"), -1);
+        QCOMPARE(window.boardNumberFor("10.0.0.1:1"), 0);
+        QVERIFY(fakeboard::callsOf("iolb_board_close").empty());
+
+        fakeboard::setResult("iolb_board_open", 0);
+        fakeboard::clearCalls();
+        QList<SeenBox> boxes;
+        open(w, "10.2.0.1", "1", &boxes);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(openedNumbers(), QList<int>({1}));
+        QCOMPARE(w.tabs()->count(), 2);
+        QCOMPARE(w.tabs()->tabText(1), QString("1-10.2.0.1"));
+    }
+
+    // A refused Open of an address whose board is open in a tab leaves its number alone.
+    void refusedOpenOfAnOpenBoardKeepsItsNumber()
     {
         MainWindow window;
         MainWindowProbe w{window};
         QVERIFY(w.settle());
-        w.port()->setText("1");
-        for (int i = 0; i < 16; ++i) {
-            w.selector()->setEditText(QString("10.1.0.%1").arg(i));
-            w.click("pushButtonClose");
-        }
-        QCOMPARE(w.tabs()->count(), 0);
-        QVERIFY(fakeboard::callsOf("iolb_board_close").empty());
-        QCOMPARE(window.boardNumberFor("10.1.0.15:1"), 15);
-
-        fakeboard::setResult("iolb_board_open", 65535, 1);   // -1 reaches the library as 65535
+        open(w, "10.0.0.1", "1", nullptr);
+        fakeboard::setResult("iolb_board_open", 6);
         QList<SeenBox> boxes;
-        open(w, "10.2.0.1", "1", &boxes);
+        open(w, "10.0.0.1", "1", &boxes);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, boardErrorText(6));
+        QCOMPARE(window.boardNumberFor("10.0.0.1:1"), 0);
+        fakeboard::setResult("iolb_board_open", 0);
+        open(w, "10.0.0.2", "1", nullptr);
+        QCOMPARE(w.tabs()->tabText(1), QString("1-10.0.0.2"));
+    }
+
+    void seventeenthBoardIsRefusedUntilOneCloses()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        for (int i = 0; i < 16; ++i)
+            open(w, QString("10.3.0.%1").arg(i), "1", nullptr);
+        QCOMPARE(w.tabs()->count(), 16);
+
+        fakeboard::setResult("iolb_board_open", 65535, 1); // -1 reaches the library as 65535
+        fakeboard::clearCalls();
+        QList<SeenBox> boxes;
+        open(w, "10.3.1.0", "1", &boxes);
         QCOMPARE(openedNumbers(), QList<int>({65535}));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, boardErrorText(1));
-        QCOMPARE(w.tabs()->count(), 0);
+        QCOMPARE(w.tabs()->count(), 16);
+
+        w.closeTab(5);
+        open(w, "10.3.1.0", "1", &boxes);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(openedNumbers(), QList<int>({65535, 5}));
+        QCOMPARE(w.tabs()->tabText(15), QString("5-10.3.1.0"));
+        for (int i = 0; i < 15; ++i) // the others kept their numbers
+            QVERIFY(w.tabs()->tabText(i).startsWith(QString::number(i < 5 ? i : i + 1) + "-"));
     }
 
     void openOfABoardAlreadyInATabAddsNoTab()

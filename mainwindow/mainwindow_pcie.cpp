@@ -34,11 +34,13 @@ void ConnectionBar::retranslate() { form->retranslateUi(this); }
 void MainWindow::on_pushButtonOpen_clicked()
 {
     const QString text = ui->connectionBar->portSelector->currentText();
-    if (text.isEmpty()) {
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    // Text that is no number names no board; it must not open board 0.
+    if (!isNumber) {
         showCritical(tr("Error"), tr("Card number not selected. Please select a card number first."));
         return;
     }
-    const int n = text.toInt();   // not a number gives 0
     const int32_t result = iolb_board_open("PCIE", libraryBoardNumber(n));
     if (result != 0) {
         showCritical(tr("Failed to open"), boardErrorText(result));
@@ -49,7 +51,10 @@ void MainWindow::on_pushButtonOpen_clicked()
 
 void MainWindow::on_pushButtonClose_clicked()
 {
-    closeBoardTab(ui->connectionBar->portSelector->currentText().toInt());
+    bool isNumber = false;
+    const int n = ui->connectionBar->portSelector->currentText().toInt(&isNumber);
+    if (isNumber)
+        closeBoardTab(n);
 }
 
 void MainWindow::restoreLastConnection() {}

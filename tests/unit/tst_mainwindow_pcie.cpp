@@ -34,7 +34,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("number");
         QTest::newRow("number") << "3" << 3;
-        QTest::newRow("not a number opens board 0") << "abc" << 0;
+        QTest::newRow("number 0") << "0" << 0;
     }
 
     void selectorTextIsTheBoardNumber()
@@ -77,6 +77,42 @@ private slots:
         QCOMPARE(opens.size(), size_t(1));
         QCOMPARE(opens[0].args[0], 0xFFFFLL);
         QCOMPARE(w.tabs()->count(), 0);
+    }
+
+    // Text that is no number names no board: refused before the library is asked.
+    void textThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("fraction") << "1.5";
+        QTest::newRow("number and letters") << "3x";
+    }
+
+    void textThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, text);
+        MainWindow window;
+        MainWindowProbe w{window};
+        const QList<SeenBox> boxes = open(w, text);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Error"));
+        QCOMPARE(boxes[0].text, QString("Card number not selected. Please select a card number first."));
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(fakeboard::callsOf("iolb_board_open").empty());
+        QCOMPARE(w.tabs()->count(), 0);
+    }
+
+    // Close with such a text closes nothing, board 0 least of all.
+    void closeWithTextThatIsNoNumberClosesNothing()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(open(w, "0").isEmpty());
+        w.selector()->setEditText("abc");
+        w.click("pushButtonClose");
+        QCOMPARE(w.tabs()->count(), 1);
+        QVERIFY(fakeboard::callsOf("iolb_board_close").empty());
     }
 
     void emptySelectorAndRefusedOpen()

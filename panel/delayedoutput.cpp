@@ -1,8 +1,11 @@
 // Delayed output of line 0: while the box is ticked, switching output 0 on asks
-// the board to switch it on now and off after the chosen delay.
+// the board to switch it on now and off after the chosen delay. A mark records
+// that output 0 is on by that request, so that leaving the mode undoes only it.
 #include "zirvowidget.h"
 
+#include "boarderrortext.h"
 #include "ledwidget.h"
+#include "messagebox.h"
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
@@ -39,22 +42,28 @@ void ZIRVOWidget::on_checkBoxIO0Delay_clicked(bool checked)
     ui->labelBS->setVisible(checked);
     ui->comboBoxJD->setVisible(checked);
     ui->comboBoxBS->setVisible(checked);
-    // Leaving the mode switches a delayed output 0 off; the mark stays until the
-    // operator switches output 0 off by its lamp.
-    if (!checked && bDelayMark)
-        iolb_write_outbit(static_cast<uint16_t>(comno), 0, 0);
+    // Leaving the mode switches off what a delayed output switched on; the mark
+    // stays until output 0 is switched by its lamp.
+    if (!checked && bDelayMark) {
+        const int32_t result = iolb_write_outbit(static_cast<uint16_t>(comno), 0, 0);
+        if (result != 0)
+            showCritical(tr("Operation failed"), boardErrorText(result));
+    }
 }
 
+// The mark changes only when the board took the request: a refused delayed
+// output switched nothing on, and a refused switch-off left it on.
 void ZIRVOWidget::delayedOutputClick(bool bChecked)
 {
     const auto board = static_cast<uint16_t>(comno);
-    if (bChecked) {
-        const auto multiple = static_cast<quint8>(ui->comboBoxBS->currentIndex() + 1);
-        iolb_write_delayOff(board, secondEvery(ui->comboBoxJD->currentIndex()), multiple);
-        bDelayMark = true;
+    const int32_t result = bChecked ? iolb_write_delayOff(board, secondEvery(ui->comboBoxJD->currentIndex()),
+                                                          static_cast<quint8>(ui->comboBoxBS->currentIndex() + 1))
+                                    : iolb_write_outbit(board, 0, 0);
+    if (result != 0) {
+        refuseOutputClick(0, bChecked, result);
         return;
     }
-    bDelayMark = false;
-    if (iolb_write_outbit(board, 0, 0) == 0)
+    bDelayMark = bChecked;
+    if (!bChecked)
         outputLeds[0]->setChecked(false);
 }

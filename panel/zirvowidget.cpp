@@ -1,15 +1,18 @@
 #include "zirvowidget.h"
 
+#include "boarderrortext.h"
 #include "cardtype.h"
 #include "lampstyle.h"
 #include "ledwidget.h"
 #include "looptest.h"
+#include "messagebox.h"
 #include "pulserrules.h"
 #include "showwatcher.h"
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
 #include <QEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -45,25 +48,30 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
     updateTimer.setInterval(updateDelayMs);
     connect(&updateTimer, &QTimer::timeout, this, &ZIRVOWidget::processIOUpdate);
     iolb_board_setcallback(static_cast<uint16_t>(comno), boardEventCallback, this);
-    connect(this, &ZIRVOWidget::Signal_IOChange, this,
-            [this](unsigned short, unsigned short, unsigned int inputs, unsigned int outputs, unsigned int,
-                   unsigned int, unsigned char frame) { receiveIOChange(inputs, outputs, frame); },
-            Qt::QueuedConnection);
+    connect(
+        this, &ZIRVOWidget::Signal_IOChange, this,
+        [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int,
+               unsigned int, unsigned char frame) { receiveIOChange(group, inputs, outputs, frame); },
+        Qt::QueuedConnection);
 
-    showBoardInfo();
-    fillGroupSelector();
+    if (!showBoardInfo()) {
+        ui->lineEditCardType->setText(tr("Unknown"));
+        ui->lineEditFirmwareVer->setText(tr("Unknown"));
+        applyPulserFirmwareCondition(0);
+    }
     createIndicators();
+    showCardLayout();
     new ShowWatcher(this, [this] { catchUpOnShow(); });
     startConnectionPolling();
 
     loopTest = new LoopOutputTest(comno, [this] { return outputCount(); }, this);
     connect(loopTest, &LoopOutputTest::stepped, this, &ZIRVOWidget::showLoopCounts);
 
-    refreshIO(0);
-    iolb_board_getcurframeno(static_cast<int16_t>(comno), &framenum);
+    refreshIO(0); // also reads and shows the frame number
     ui->lineEditFrameNo->setText(QString::number(framenum));
     retranslate();
-    setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0);
+    polledConnected = iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0;
+    setConnectState(polledConnected);
 }
 
 // The callback goes first: after it is gone no library thread can reach this panel,
@@ -79,31 +87,48 @@ int ZIRVOWidget::inputCount() const { return cardTypeOf(cardtype).inputCount; }
 
 int ZIRVOWidget::outputCount() const { return cardTypeOf(cardtype).outputCount; }
 
-void ZIRVOWidget::showBoardInfo()
+// Shows card type and firmware as the board reports them; false, with nothing
+// changed, when the board does not answer.
+bool ZIRVOWidget::showBoardInfo()
 {
     quint8 firmware = 0;
     quint8 type = 0;
-    if (iolb_board_getboardinfo(static_cast<uint16_t>(comno), &firmware, &type) == 0) {
-        cardtype = type;
-        const QString name = cardTypeOf(cardtype).name;
-        ui->lineEditCardType->setText(name.isEmpty() ? tr("Unknown") : name);
-        ui->lineEditFirmwareVer->setText(QString::number(firmware));
-    } else {
-        ui->lineEditCardType->setText(tr("Unknown"));
-        ui->lineEditFirmwareVer->setText(tr("Unknown"));
-    }
+    if (iolb_board_getboardinfo(static_cast<uint16_t>(comno), &firmware, &type) != 0)
+        return false;
+    cardtype = type;
+    const QString name = cardTypeOf(cardtype).name;
+    ui->lineEditCardType->setText(name.isEmpty() ? tr("Unknown") : name);
+    ui->lineEditFirmwareVer->setText(QString::number(firmware));
     applyPulserFirmwareCondition(firmware);
+    return true;
 }
 
+// The indicators and groups the card type has.
+void ZIRVOWidget::showCardLayout()
+{
+    for (int i = 0; i < linesPerGroup; ++i) {
+        inputLeds[i]->setVisible(i < inputCount());
+        outputLeds[i]->setVisible(i < outputCount());
+    }
+    fillGroupSelector();
+}
+
+// Keeps the selected group when the card still has it. Changing the entries
+// reads nothing: the caller reads the selected group when it needs to.
 void ZIRVOWidget::fillGroupSelector()
 {
     const bool severalGroups = inputCount() > linesPerGroup;
     ui->labelGroupNo->setEnabled(severalGroups);
     ui->comboBoxGroupNo->setEnabled(severalGroups);
     const int groups = (inputCount() + linesPerGroup - 1) / linesPerGroup;
+    if (ui->comboBoxGroupNo->count() == groups)
+        return;
+    const QSignalBlocker quiet(ui->comboBoxGroupNo);
+    const int selected = ui->comboBoxGroupNo->currentIndex();
+    ui->comboBoxGroupNo->clear();
     for (int group = 0; group < groups; ++group)
         ui->comboBoxGroupNo->addItem(QString::number(group));
-    ui->comboBoxGroupNo->setCurrentIndex(0);
+    ui->comboBoxGroupNo->setCurrentIndex(selected >= 0 && selected < groups ? selected : 0);
 }
 
 // Column by column, so the grids fill in the same order on every board.
@@ -115,12 +140,10 @@ void ZIRVOWidget::createIndicators()
             auto *input = new LedWidget(false, i, this);
             ui->gridLayoutInput->addWidget(input, row, column);
             inputLeds[i] = input;
-            input->setVisible(i < inputCount());
 
             auto *output = new LedWidget(true, i, this);
             ui->gridLayoutOutput->addWidget(output, row, column);
             outputLeds[i] = output;
-            output->setVisible(i < outputCount());
             connect(output, &LedWidget::on_click, this, &ZIRVOWidget::onOutputClicked);
         }
     }
@@ -129,18 +152,42 @@ void ZIRVOWidget::createIndicators()
 void ZIRVOWidget::startConnectionPolling()
 {
     auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this,
-            [this] { setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0); });
+    connect(poll, &QTimer::timeout, this, &ZIRVOWidget::pollConnection);
     poll->start(connectionPollMs);
 }
 
-// Bursts are merged: the first event schedules one repaint, later ones only
-// replace the words it will show.
-void ZIRVOWidget::receiveIOChange(unsigned int inputs, unsigned int outputs, unsigned char frame)
+void ZIRVOWidget::pollConnection()
 {
-    inputstatus = inputs;
-    outputstatus = outputs;
+    const bool connected = iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0;
+    setConnectState(connected);
+    if (connected && !polledConnected)
+        rereadBoard();
+    polledConnected = connected;
+}
+
+// A board seen again may have been replaced or changed while it was away, and
+// its lines may have moved meanwhile: it is read again as when the panel was
+// built. What cannot be read stays as it was shown.
+void ZIRVOWidget::rereadBoard()
+{
+    if (showBoardInfo())
+        showCardLayout();
+    refreshIO(selectedGroup());
+}
+
+int ZIRVOWidget::selectedGroup() const { return ui->comboBoxGroupNo->currentText().toInt(); }
+
+// Bursts are merged: the first event schedules one repaint, later ones only
+// replace the words it will show. Only the selected group's words reach the
+// lamps; any event brings its frame number.
+void ZIRVOWidget::receiveIOChange(unsigned short group, unsigned int inputs, unsigned int outputs, unsigned char frame)
+{
     framenum = frame;
+    if (group == selectedGroup()) {
+        inputstatus = inputs;
+        outputstatus = outputs;
+        wordsPending = true;
+    }
     if (bPending)
         return;
     bPending = true;
@@ -151,6 +198,9 @@ void ZIRVOWidget::processIOUpdate()
 {
     bPending = false;
     ui->lineEditFrameNo->setText(QString::number(framenum));
+    if (!wordsPending)
+        return;
+    wordsPending = false;
     // A hidden panel (a tab in the background) does not repaint; it shows the
     // latest words as soon as it becomes visible.
     if (!isVisible()) {
@@ -183,23 +233,48 @@ void ZIRVOWidget::on_comboBoxGroupNo_currentIndexChanged(int index)
         refreshIO(index);
 }
 
-void ZIRVOWidget::refreshIO(int group)
+bool ZIRVOWidget::refreshIO(int group)
 {
     const auto board = static_cast<uint16_t>(comno);
     const quint32 inputs = iolb_read_inport(board, static_cast<uint16_t>(group));
     const quint32 outputs = iolb_read_outport(board, static_cast<uint16_t>(group));
+    // A failed read answers 0, which would switch every lamp off: the words
+    // count only when the board still answers the frame number after them.
+    quint8 frame = 0;
+    if (iolb_board_getcurframeno(static_cast<int16_t>(comno), &frame) != 0)
+        return false;
+    framenum = frame;
+    ui->lineEditFrameNo->setText(QString::number(framenum));
+    inputstatus = inputs;
+    outputstatus = outputs;
     showLamps(inputs, outputs);
+    return true;
 }
 
 void ZIRVOWidget::onOutputClicked(int nID, bool bChecked)
 {
-    const int line = ui->comboBoxGroupNo->currentText().toInt() * linesPerGroup + nID;
+    const int line = selectedGroup() * linesPerGroup + nID;
     if (line == 0 && ui->checkBoxIO0Delay->isChecked()) {
         delayedOutputClick(bChecked);
         return;
     }
-    // The lamp keeps the requested state; the board's next event shows the truth.
-    iolb_write_outbit(static_cast<uint16_t>(comno), static_cast<uint16_t>(line), bChecked ? 1 : 0);
+    const int32_t result =
+        iolb_write_outbit(static_cast<uint16_t>(comno), static_cast<uint16_t>(line), bChecked ? 1 : 0);
+    if (result != 0) {
+        refuseOutputClick(nID, bChecked, result);
+        return;
+    }
+    // Switched by hand: whatever the delayed output switched on is no longer its to undo.
+    if (line == 0)
+        bDelayMark = false;
+}
+
+// The click already turned the lamp over; a write the board refused turns it
+// back, so the lamp never shows a state the board does not have.
+void ZIRVOWidget::refuseOutputClick(int nID, bool bChecked, int32_t result)
+{
+    outputLeds[nID]->setChecked(!bChecked);
+    showCritical(tr("Operation failed"), boardErrorText(result));
 }
 
 void ZIRVOWidget::setConnectState(bool connected)

@@ -27,7 +27,9 @@ public:
     int inputCount() const;
     int outputCount() const;
 
-    void refreshIO(int group);
+    // Reads the group's words and shows them; false, with the lamps left as
+    // they were, when the board does not answer.
+    bool refreshIO(int group);
     void setConnectState(bool connected);
     void retranslate();
 
@@ -49,14 +51,19 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void showBoardInfo();
+    bool showBoardInfo();
+    void showCardLayout();
     void fillGroupSelector();
     void createIndicators();
     void startConnectionPolling();
-    void receiveIOChange(unsigned int inputs, unsigned int outputs, unsigned char frame);
+    void pollConnection();
+    void rereadBoard();
+    int selectedGroup() const;
+    void receiveIOChange(unsigned short group, unsigned int inputs, unsigned int outputs, unsigned char frame);
     void showLamps(quint32 inputs, quint32 outputs);
     void catchUpOnShow();
     void onOutputClicked(int nID, bool bChecked);
+    void refuseOutputClick(int nID, bool bChecked, int32_t result);
 
     // Loop output test (loopoutputtest.cpp).
     void restoreLoopInterval();
@@ -89,9 +96,14 @@ private:
 
     QTimer updateTimer;
     bool bPending = false;
+    // The latest words of the selected group, from its events or a read.
     quint32 inputstatus = 0;
     quint32 outputstatus = 0;
     quint8 framenum = 0;
+    // Words of the selected group came since the last repaint.
+    bool wordsPending = false;
     // An update ran while the panel was hidden; the lamps catch up when shown.
     bool lampsBehind = false;
+    // What the connection poll saw last: a board seen again is read again.
+    bool polledConnected = false;
 };

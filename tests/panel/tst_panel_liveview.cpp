@@ -1,5 +1,7 @@
 // The board panel's live view: construction, card types and groups, the event
-// path from the library's thread to the lamps, output clicks and destruction.
+// path from the library's thread to the lamps, output clicks, a board that comes
+// back, and destruction.
+#include "boarderrortext.h"
 #include "lampstyle.h"
 #include "modalanswer.h"
 #include "panelprobe.h"
@@ -27,15 +29,21 @@ private slots:
     void connectionLampFollowsTheBoard();
 
     void burstOfEventsGivesOneRepaintOfTheLast();
-    void eventOfAnotherGroupStillRepaints();
+    void lampsShowOnlyTheSelectedGroup_data();
+    void lampsShowOnlyTheSelectedGroup();
     void hiddenPanelShowsLatestWordsWhenShown();
     void groupChangeReadsTheGroupOnlyWhenVisible();
+    void failedReadLeavesTheLampsAsTheyWere();
 
     void outputClickWritesGroupLine_data();
     void outputClickWritesGroupLine();
     void inputLampsIgnoreClicks();
-    void failingWriteLeavesLampAsClicked();
+    void refusedWriteTurnsTheLampBack_data();
+    void refusedWriteTurnsTheLampBack();
     void outputZeroWithDelayedOutputIsNotWrittenDirectly();
+
+    void boardSeenAgainIsReadAgain_data();
+    void boardSeenAgainIsReadAgain();
 
     void destructorUnregistersBeforeClosing();
     void eventsAfterThePanelIsGoneNeverTouchIt();
@@ -179,16 +187,38 @@ void TestPanelLiveView::burstOfEventsGivesOneRepaintOfTheLast()
     QVERIFY(fakeboard::callsOf("iolb_read_inport").size() == 1);   // the repaint reads nothing
 }
 
-void TestPanelLiveView::eventOfAnotherGroupStillRepaints()
+// An event of another group brings its frame number but leaves the lamps,
+// which stand under the caption of the selected group.
+void TestPanelLiveView::lampsShowOnlyTheSelectedGroup_data()
 {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("eventGroup");
+    QTest::addColumn<bool>("repaints");
+    QTest::newRow("group 0 shown, event of group 3") << 0 << 3 << false;
+    QTest::newRow("group 0 shown, event of group 0") << 0 << 0 << true;
+    QTest::newRow("group 2 shown, late event of group 0") << 2 << 0 << false;
+    QTest::newRow("group 2 shown, event of group 2") << 2 << 2 << true;
+}
+
+void TestPanelLiveView::lampsShowOnlyTheSelectedGroup()
+{
+    QFETCH(int, selected);
+    QFETCH(int, eventGroup);
+    QFETCH(bool, repaints);
     fakeboard::setBoardInfo(0, 12, 255);
+    for (int group = 0; group < 5; ++group)
+        fakeboard::setWords(0, group, 0x11u, 0x22u);
     auto panel = openPanel();
     panel->show();
     PanelProbe probe{*panel};
-    fakeboard::fireEvent(0, 3, 0xF0F0F0F0u, 0x1u, 0, 0, 9);
-    QTRY_COMPARE(probe.inputLamps(), 0xF0F0F0F0u);
-    QCOMPARE(probe.outputLamps(), 0x1u);
-    QCOMPARE(probe.child<QComboBox>("comboBoxGroupNo")->currentText(), QStringLiteral("0"));
+    probe.child<QComboBox>("comboBoxGroupNo")->setCurrentIndex(selected);
+    QCOMPARE(probe.inputLamps(), 0x11u);
+
+    fakeboard::fireEvent(0, eventGroup, 0xF0F0F0F0u, 0x1u, 0, 0, 9);
+    QTRY_COMPARE(probe.text("lineEditFrameNo"), QStringLiteral("9"));
+    QCOMPARE(probe.inputLamps(), repaints ? 0xF0F0F0F0u : 0x11u);
+    QCOMPARE(probe.outputLamps(), repaints ? 0x1u : 0x22u);
+    QCOMPARE(probe.child<QComboBox>("comboBoxGroupNo")->currentIndex(), selected);
 }
 
 void TestPanelLiveView::hiddenPanelShowsLatestWordsWhenShown()
@@ -226,6 +256,25 @@ void TestPanelLiveView::groupChangeReadsTheGroupOnlyWhenVisible()
     QCOMPARE(argsOf("iolb_read_outport").last(), (QList<long long>{0, 2}));
     QCOMPARE(probe.inputLamps(), 0xAAu);
     QCOMPARE(probe.outputLamps(), 0x55u);
+}
+
+// The reads answer 0 when they fail; the lamps keep what they showed instead
+// of going dark.
+void TestPanelLiveView::failedReadLeavesTheLampsAsTheyWere()
+{
+    fakeboard::setBoardInfo(0, 12, 255);
+    fakeboard::setWords(0, 0, 0x5u, 0xAu);
+    fakeboard::setFrame(0, 3);
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    fakeboard::setResult("iolb_board_getcurframeno", 15);
+    fakeboard::setWords(0, 2, 0xAAu, 0x55u);
+    probe.child<QComboBox>("comboBoxGroupNo")->setCurrentIndex(2);
+    QCOMPARE(argsOf("iolb_read_inport").last(), (QList<long long>{0, 2}));
+    QCOMPARE(probe.inputLamps(), 0x5u);
+    QCOMPARE(probe.outputLamps(), 0xAu);
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("3"));
 }
 
 void TestPanelLiveView::outputClickWritesGroupLine_data()
@@ -276,20 +325,46 @@ void TestPanelLiveView::inputLampsIgnoreClicks()
     QVERIFY(callNames().isEmpty());
 }
 
-void TestPanelLiveView::failingWriteLeavesLampAsClicked()
+// A write the board refuses turns the clicked lamp back and shows the board's
+// message, as a refused Open does; output 0 in delayed output mode likewise.
+void TestPanelLiveView::refusedWriteTurnsTheLampBack_data()
 {
-    fakeboard::setResult("iolb_write_outbit", 22);
+    QTest::addColumn<int>("indicator");
+    QTest::addColumn<bool>("lit");
+    QTest::addColumn<bool>("delayTicked");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("result");
+    QTest::newRow("switch on, write failure") << 4 << false << false << "iolb_write_outbit" << 22;
+    QTest::newRow("switch off, write timeout") << 4 << true << false << "iolb_write_outbit" << 24;
+    QTest::newRow("output 0, board not open") << 0 << false << false << "iolb_write_outbit" << 4;
+    QTest::newRow("delayed output refused") << 0 << false << true << "iolb_write_delayOff" << 5;
+    QTest::newRow("delayed mode, switch off refused") << 0 << true << true << "iolb_write_outbit" << 22;
+}
+
+void TestPanelLiveView::refusedWriteTurnsTheLampBack()
+{
+    QFETCH(int, indicator);
+    QFETCH(bool, lit);
+    QFETCH(bool, delayTicked);
+    QFETCH(QString, function);
+    QFETCH(int, result);
+    fakeboard::setWords(0, 0, 0, lit ? 1u << indicator : 0u);
+    fakeboard::setResult(function.toStdString(), result);
     auto panel = openPanel();
     panel->show();
     PanelProbe probe{*panel};
-    const QList<SeenBox> boxes = answerBoxes([&] {
-        probe.pressOn(probe.output(4)->ledButton);
-        QTest::qWait(50);
-    });
-    QVERIFY(boxes.isEmpty());
-    QVERIFY(probe.output(4)->ledButton->isChecked());
-    QCOMPARE(fakeboard::callsOf("iolb_write_outbit").size(), size_t(1));
-    QVERIFY(fakeboard::callsOf("iolb_read_outbit").empty());
+    if (delayTicked)
+        probe.child<QCheckBox>("checkBoxIO0Delay")->click();
+    QCOMPARE(probe.output(indicator)->ledButton->isChecked(), lit);
+    fakeboard::clearCalls();
+
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.pressOn(probe.output(indicator)->ledButton); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Operation failed"));
+    QCOMPARE(boxes[0].text, boardErrorText(result));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(probe.output(indicator)->ledButton->isChecked(), lit);
+    QCOMPARE(callNames(), QStringList{function});
 }
 
 void TestPanelLiveView::outputZeroWithDelayedOutputIsNotWrittenDirectly()
@@ -301,6 +376,56 @@ void TestPanelLiveView::outputZeroWithDelayedOutputIsNotWrittenDirectly()
     fakeboard::clearCalls();
     probe.pressOn(probe.output(0)->ledButton);
     QCOMPARE(callNames(), QStringList{"iolb_write_delayOff"});
+}
+
+// When the connection poll sees the board again after a loss, card type,
+// firmware and the selected group's words are read again; what cannot be read
+// stays as it was shown.
+void TestPanelLiveView::boardSeenAgainIsReadAgain_data()
+{
+    QTest::addColumn<int>("infoResult");
+    QTest::addColumn<int>("frameResult");
+    QTest::addColumn<QString>("cardType");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<quint32>("inputs");
+    QTest::addColumn<bool>("pulserEnabled"); // this program needs firmware 11 for it
+    QTest::newRow("all readable") << 0 << 0 << "I/O_MAXADC"
+                                  << "10" << 5 << 0xC3u << false;
+    QTest::newRow("information unreadable") << 23 << 0 << "32In32Out"
+                                            << "12" << 1 << 0xC3u << true;
+    QTest::newRow("words unreadable") << 0 << 15 << "I/O_MAXADC"
+                                      << "10" << 5 << 0x5u << false;
+}
+
+void TestPanelLiveView::boardSeenAgainIsReadAgain()
+{
+    QFETCH(int, infoResult);
+    QFETCH(int, frameResult);
+    fakeboard::setWords(0, 0, 0x5u, 0);
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    auto *state = probe.child<QLabel>("labelIsConnectedTxt");
+    fakeboard::setConnected(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("Disconnected"), 3000);
+
+    // Replaced while away: another card type and firmware, other lines.
+    fakeboard::setBoardInfo(0, 10, 255);
+    fakeboard::setWords(0, 0, 0xC3u, 0x3Cu);
+    fakeboard::setResult("iolb_board_getboardinfo", infoResult);
+    fakeboard::setResult("iolb_board_getcurframeno", frameResult);
+    fakeboard::clearCalls();
+    fakeboard::setConnected(0, true);
+    QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("Connected"), 3000);
+    QTRY_VERIFY(fakeboard::callsOf("iolb_board_getcurframeno").size() == 1);
+
+    QTEST(probe.text("lineEditCardType"), "cardType");
+    QTEST(probe.text("lineEditFirmwareVer"), "firmware");
+    QTEST(probe.child<QComboBox>("comboBoxGroupNo")->count(), "groups");
+    QTEST(probe.inputLamps(), "inputs");
+    QTEST(probe.child("pushButtonPulserStart")->isEnabled(), "pulserEnabled");
+    QCOMPARE(argsOf("iolb_read_inport"), (QList<QList<long long>>{{0, 0}}));
 }
 
 void TestPanelLiveView::destructorUnregistersBeforeClosing()

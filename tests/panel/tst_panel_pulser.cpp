@@ -39,7 +39,7 @@ private slots:
     void delayedOutputUsesChosenStepAndMultiple_data();
     void delayedOutputUsesChosenStepAndMultiple();
     void tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff();
-
+    void untickingUndoesOnlyWhatTheDelayedOutputSwitchedOn();
 };
 
 namespace {
@@ -302,6 +302,50 @@ void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
     box->click();
     QCOMPARE(outputZeroWrites(), 3);
     QCOMPARE(fakeboard::callsOf("iolb_write_delayOff").size(), size_t(1));
+}
+
+// Output 0 switched by its lamp outside delayed output mode is the operator's:
+// leaving the mode later must not switch it off. A refused click switched
+// nothing, so it changes nothing either.
+void TestPanelPulser::untickingUndoesOnlyWhatTheDelayedOutputSwitchedOn()
+{
+    auto panel = openPanel();
+    panel->show();
+    PanelProbe probe{*panel};
+    auto *box = probe.child<QCheckBox>("checkBoxIO0Delay");
+    QWidget *lamp = probe.output(0)->ledButton;
+    const auto outputZeroOff = [] { return argsOf("iolb_write_outbit").count(QList<long long>{0, 0, 0}); };
+
+    box->click();
+    probe.pressOn(lamp); // delayed output: on now, off later
+    box->click();
+    QCOMPARE(outputZeroOff(), 1);
+
+    fakeboard::queueResults("iolb_write_outbit", {22});
+    QCOMPARE(answerBoxes([&] { probe.pressOn(lamp); }).size(), 1); // refused: still on by the delayed output
+    QCOMPARE(outputZeroOff(), 2);
+    box->click();
+    box->click();
+    QCOMPARE(outputZeroOff(), 3);
+
+    probe.pressOn(lamp); // off by hand
+    probe.pressOn(lamp); // on by hand
+    QCOMPARE(argsOf("iolb_write_outbit").last(), (QList<long long>{0, 0, 1}));
+    QCOMPARE(outputZeroOff(), 4);
+    box->click();
+    box->click();
+    QCOMPARE(outputZeroOff(), 4);
+    QVERIFY(probe.output(0)->ledButton->isChecked());
+
+    // Leaving the mode when the board refuses to switch output 0 off says so.
+    box->click();
+    probe.pressOn(lamp); // off in delayed output mode
+    probe.pressOn(lamp); // delayed output again
+    fakeboard::setResult("iolb_write_outbit", 24);
+    const QList<SeenBox> boxes = answerBoxes([&] { box->click(); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Operation failed"));
+    QCOMPARE(boxes[0].text, boardErrorText(24));
 }
 
 QTEST_MAIN(TestPanelPulser)

@@ -24,6 +24,9 @@ qint64 LoopOutputTest::averageMs() const { return total > 0 ? clock.elapsed() / 
 // Reads the output's level and writes the opposite; a failed write counts.
 void LoopOutputTest::step()
 {
+    // A board that came back as another card type may have fewer outputs now.
+    if (nextOutput >= outputCount())
+        nextOutput = 0;
     const auto board = static_cast<uint16_t>(comno);
     const auto line = static_cast<uint16_t>(nextOutput);
     const int level = iolb_read_outbit(board, line);

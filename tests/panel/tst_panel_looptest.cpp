@@ -4,6 +4,7 @@
 #include "settingsfile.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSettings>
 
 class TestPanelLoopTest : public QObject
@@ -21,6 +22,7 @@ private slots:
     void everyFailedWriteIsCounted();
     void stopKeepsStatisticsAndRestartResetsThem();
     void intervalIsRestoredPerBoard();
+    void boardBackWithFewerOutputsKeepsTheStepsInRange();
 
 private:
     static int stepsOf(const PanelProbe &probe) { return probe.text("lineEditTotalCount").toInt(); }
@@ -193,6 +195,35 @@ void TestPanelLoopTest::intervalIsRestoredPerBoard()
     QCOMPARE(PanelProbe{*same}.text("lineEditSpanTime"), QStringLiteral("250"));
     auto other = openPanel(4);
     QCOMPARE(PanelProbe{*other}.text("lineEditSpanTime"), QStringLiteral("100"));
+}
+
+// The board comes back as a card type with 4 outputs while the test runs on
+// line 100 or so: the next step goes on at output 0, not beyond the board.
+void TestPanelLoopTest::boardBackWithFewerOutputsKeepsTheStepsInRange()
+{
+    fakeboard::setBoardInfo(0, 12, 255);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    probe.setText("lineEditSpanTime", QStringLiteral("5"));
+    probe.click("pushButtonCycleOutput");
+    waitForSteps(probe, 10);
+    fakeboard::setConnected(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.child<QLabel>("labelIsConnectedTxt")->text(), QStringLiteral("Disconnected"), 3000);
+    fakeboard::setBoardInfo(0, 12, 1);
+    fakeboard::clearCalls();
+    fakeboard::setConnected(0, true);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.text("lineEditCardType"), QStringLiteral("4In4Out"), 3000);
+    const int stepsBefore = stepsOf(probe);
+    waitForSteps(probe, stepsBefore + 6);
+    probe.click("pushButtonCycleOutput");
+
+    bool reread = false;
+    for (const fakeboard::Call &call : fakeboard::calls()) {
+        reread = reread || call.function == "iolb_board_getboardinfo";
+        if (reread && call.function == "iolb_write_outbit")
+            QVERIFY2(call.args[1] < 4, qPrintable(QString::number(call.args[1])));
+    }
+    QVERIFY(reread);
 }
 
 QTEST_MAIN(TestPanelLoopTest)

@@ -1,7 +1,9 @@
 // The loop output test's controls: start and stop, and the counts it shows.
 #include "zirvowidget.h"
 
+#include "fieldinput.h"
 #include "looptest.h"
+#include "messagebox.h"
 #include "storedsettings.h"
 #include "ui_zirvowidget.h"
 
@@ -21,14 +23,19 @@ void ZIRVOWidget::on_pushButtonCycleOutput_clicked()
 
 void ZIRVOWidget::startLoopTest()
 {
+    // Not a whole number: 0 ms, a step whenever the event loop is idle. A
+    // negative interval would run nothing while the button said "Stop".
+    const int interval = ui->lineEditSpanTime->text().toInt();
+    if (interval < 0) {
+        showCritical(tr("Error"), tr("%1 cannot be negative.").arg(fieldName(ui->label_5)));
+        return;
+    }
     ui->pushButtonCycleOutput->setText(tr("Stop"));
     ui->pushButtonCycleOutput->setProperty("OnOff", 1);
     ui->lineEditFailCount->setText(QString::number(0));
     ui->lineEditTotalCount->setText(QString::number(0));
     ui->lineEditAvgUseTime->clear();
 
-    // Not a whole number: 0 ms, a step whenever the event loop is idle.
-    const int interval = ui->lineEditSpanTime->text().toInt();
     loopTest->start(interval);
     storeLoopInterval(comno, interval);
 }

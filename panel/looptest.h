@@ -17,7 +17,8 @@ public:
     LoopOutputTest(int comno, std::function<int()> outputCount, QObject *parent = nullptr);
 
     // Starts at output 0 with fresh counts. An interval of 0 steps whenever the
-    // event loop is idle; a negative one is refused by the timer, so no step runs.
+    // event loop is idle; a negative one is refused by the timer, so no step
+    // runs (the panel refuses it before).
     void start(int intervalMs);
     void stop();
 

@@ -74,7 +74,6 @@ private:
     // Pulse generator (pulsegenerator.cpp).
     void restorePulserValues();
     void applyPulserFirmwareCondition(quint8 firmware);
-    int pulserPort() const;
 
     // Delayed output of line 0 (delayedoutput.cpp).
     void fillDelayLists();

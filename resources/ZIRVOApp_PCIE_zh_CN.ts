@@ -165,6 +165,14 @@
 <context>
     <name>ZIRVOWidget</name>
     <message>
+        <source>%1 cannot be negative.</source>
+        <translation>%1不能为负数。</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from %2 to %3.</source>
+        <translation>%1必须是%2到%3之间的整数。</translation>
+    </message>
+    <message>
         <source>0</source>
         <translation type="unfinished"></translation>
     </message>

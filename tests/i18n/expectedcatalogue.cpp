@@ -58,6 +58,8 @@ const Row languageNames[] = {
 
 // "ZIRVOWidget", in every program; nullptr: no translation, the source shows.
 const Row panel[] = {
+    {u8"%1 cannot be negative.", u8"%1不能为负数。"},
+    {u8"%1 must be a whole number from %2 to %3.", u8"%1必须是%2到%3之间的整数。"},
     {u8"0", nullptr},
     {u8"10", nullptr},
     {u8"100", nullptr},

@@ -1,5 +1,6 @@
 // A language change re-captions the panel and keeps what its fields hold.
 #include "appvariant.h"
+#include "modalanswer.h"
 #include "panelprobe.h"
 
 #include <QGroupBox>
@@ -16,6 +17,8 @@ private slots:
     void formDefaultsBeforeAnyChange();
     void languageChangeKeepsFieldContents_data();
     void languageChangeKeepsFieldContents();
+    void refusalsNameTheFieldInTheCurrentLanguage_data();
+    void refusalsNameTheFieldInTheCurrentLanguage();
 
 private:
     void switchToChinese();
@@ -100,6 +103,40 @@ void TestPanelLanguage::languageChangeKeepsFieldContents()
     const bool pcie = appProgramName() == QLatin1String("ZIRVOApp_PCIE");
     const QString title = pcie ? QStringLiteral("脉冲发生器（最多32个）") : QStringLiteral("脉冲发生器（最多8个）");
     QCOMPARE(probe.child<QGroupBox>("groupBoxPulser")->title(), title);
+}
+
+// A refused value is named as its label reads, in Chinese without the
+// full-width colon of the caption.
+void TestPanelLanguage::refusalsNameTheFieldInTheCurrentLanguage_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("pulser port") << "lineEditPulserComno"
+                                 << "-1"
+                                 << "pushButtonPulserStart" << QStringLiteral("端口号(>=0)必须是0到65535之间的整数。");
+    QTest::newRow("pulse count") << "lineEditPulserCount"
+                                 << "70000"
+                                 << "pushButtonPulserStart" << QStringLiteral("脉冲个数必须是0到65535之间的整数。");
+    QTest::newRow("loop interval") << "lineEditSpanTime"
+                                   << "-5"
+                                   << "pushButtonCycleOutput" << QStringLiteral("间隔时间不能为负数。");
+}
+
+void TestPanelLanguage::refusalsNameTheFieldInTheCurrentLanguage()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, button);
+    auto panel = openPanel();
+    PanelProbe probe{*panel};
+    switchToChinese();
+    probe.setText(field.toLatin1().constData(), text);
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click(button.toLatin1().constData()); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("错误"));
+    QTEST(boxes[0].text, "message");
 }
 
 QTEST_MAIN(TestPanelLanguage)

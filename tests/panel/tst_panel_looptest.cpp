@@ -1,5 +1,6 @@
 // The loop output test: start and stop, one read-then-write step per timer
 // tick, the counters and average, and the interval remembered per board.
+#include "modalanswer.h"
 #include "panelprobe.h"
 #include "settingsfile.h"
 
@@ -18,6 +19,8 @@ private slots:
     void stepsToggleOutputsInOrderAndWrap();
     void intervalTextDecidesTheTimer_data();
     void intervalTextDecidesTheTimer();
+    void negativeIntervalIsRefused_data();
+    void negativeIntervalIsRefused();
     void averageIsElapsedTimeOverSteps();
     void everyFailedWriteIsCounted();
     void stopKeepsStatisticsAndRestartResetsThem();
@@ -79,19 +82,16 @@ void TestPanelLoopTest::stepsToggleOutputsInOrderAndWrap()
 void TestPanelLoopTest::intervalTextDecidesTheTimer_data()
 {
     QTest::addColumn<QString>("interval");
-    QTest::addColumn<bool>("steps");
     QTest::addColumn<int>("stored");
-    QTest::newRow("not a number") << "abc" << true << 0;
-    QTest::newRow("empty") << "" << true << 0;
-    QTest::newRow("fraction") << "2.5" << true << 0;
-    QTest::newRow("negative") << "-5" << false << -5;
-    QTest::newRow("20 ms") << "20" << true << 20;
+    QTest::newRow("not a number") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("fraction") << "2.5" << 0;
+    QTest::newRow("20 ms") << "20" << 20;
 }
 
 void TestPanelLoopTest::intervalTextDecidesTheTimer()
 {
     QFETCH(QString, interval);
-    QFETCH(bool, steps);
     auto panel = openPanel(2);
     PanelProbe probe{*panel};
     probe.setText("lineEditSpanTime", interval);
@@ -101,16 +101,46 @@ void TestPanelLoopTest::intervalTextDecidesTheTimer()
     QCOMPARE(button->property("OnOff"), QVariant(1));
     QCOMPARE(probe.text("lineEditAvgUseTime"), QString());
 
-    if (steps) {
-        waitForSteps(probe, 3);
-    } else {
-        QTest::qWait(100);
-        QCOMPARE(stepsOf(probe), 0);
-        QVERIFY(fakeboard::callsOf("iolb_read_outbit").empty());
-    }
+    waitForSteps(probe, 3);
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     QTEST(settings.value(QStringLiteral("Card2/cycleoutput_nSpanTime")).toInt(), "stored");
     QCOMPARE(probe.text("lineEditSpanTime"), interval);
+}
+
+// A negative interval would let the button read "Stop" with nothing running.
+void TestPanelLoopTest::negativeIntervalIsRefused_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("-5") << "-5";
+    QTest::newRow("-1") << "-1";
+    QTest::newRow("lowest int") << "-2147483648";
+}
+
+void TestPanelLoopTest::negativeIntervalIsRefused()
+{
+    QFETCH(QString, interval);
+    auto panel = openPanel(2);
+    PanelProbe probe{*panel};
+    probe.setText("lineEditSpanTime", interval);
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonCycleOutput"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Interval Time cannot be negative."));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    auto *button = probe.child<QPushButton>("pushButtonCycleOutput");
+    QCOMPARE(button->text(), QStringLiteral("Start"));
+    QCOMPARE(button->property("OnOff"), QVariant(0));
+    QCOMPARE(probe.text("lineEditAvgUseTime"), QStringLiteral("NA"));
+    QCOMPARE(probe.text("lineEditSpanTime"), interval);
+    QTest::qWait(50);
+    QVERIFY(fakeboard::callsOf("iolb_read_outbit").empty());
+    QVERIFY(!QFile::exists(settingsFilePath()));
+
+    // The next click with a valid interval starts as usual.
+    probe.setText("lineEditSpanTime", QStringLiteral("0"));
+    probe.click("pushButtonCycleOutput");
+    waitForSteps(probe, 1);
+    QCOMPARE(button->text(), QStringLiteral("Stop"));
 }
 
 void TestPanelLoopTest::averageIsElapsedTimeOverSteps()

@@ -31,7 +31,11 @@ private slots:
     void busyLineShowsErrorAndStoresNothing();
     void failingBusyCheckShowsLibraryMessageAndStoresNothing();
     void failingPulseShowsLibraryMessageAfterStoring();
-    void stopTerminatesWholePortValueSilently();
+    void fieldOutOfRangeIsRefused_data();
+    void fieldOutOfRangeIsRefused();
+    void stopTerminatesThePortSilently();
+    void stopWithAPortOutOfRangeIsRefused_data();
+    void stopWithAPortOutOfRangeIsRefused();
     void storedValuesAreRestored();
     void firmwareCondition_data();
     void firmwareCondition();
@@ -66,16 +70,16 @@ void TestPanelPulser::startSendsAndStoresFieldValues_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("count");
     QTest::addColumn<bool>("positive");
-    QTest::addColumn<int>("storedPort");
-    QTest::addColumn<int>("bitno");
-    QTest::addColumn<int>("sentCount");
-    QTest::newRow("plain") << "3" << "10" << true << 3 << 3 << 10;
-    QTest::newRow("port not a number") << "abc" << "10" << true << 0 << 0 << 10;
-    QTest::newRow("port -1") << "-1" << "10" << false << -1 << 65535 << 10;
-    QTest::newRow("count 70000 wraps") << "2" << "70000" << true << 2 << 2 << 4464;
-    QTest::newRow("count -3") << "2" << "-3" << false << 2 << 2 << 0;
-    QTest::newRow("count not a number") << "2" << "many" << true << 2 << 2 << 0;
-    QTest::newRow("count 65535") << "2" << "65535" << true << 2 << 2 << 65535;
+    QTest::newRow("plain") << "3"
+                           << "10" << true;
+    QTest::newRow("negative polarity") << "2"
+                                       << "10" << false;
+    QTest::newRow("lowest values") << "0"
+                                   << "0" << true;
+    QTest::newRow("highest values") << "65535"
+                                    << "65535" << true;
+    QTest::newRow("explicit sign") << "+4"
+                                   << "+12" << true;
 }
 
 void TestPanelPulser::startSendsAndStoresFieldValues()
@@ -83,31 +87,105 @@ void TestPanelPulser::startSendsAndStoresFieldValues()
     QFETCH(QString, port);
     QFETCH(QString, count);
     QFETCH(bool, positive);
-    QFETCH(int, bitno);
-    QFETCH(int, sentCount);
+    const int line = port.toInt();
+    const int pulses = count.toInt();
     auto panel = openPanel(6);
     PanelProbe probe{*panel};
     probe.setText("lineEditPulserComno", port);
     probe.setText("lineEditPulserCount", count);
-    probe.setText("lineEditPulserPosTime", QStringLiteral("70001"));
+    probe.setText("lineEditPulserPosTime", QStringLiteral("65535"));
     probe.setText("lineEditPulserNegTime", QStringLiteral("250"));
-    probe.setText("lineEditPulserPreTime", QStringLiteral("x"));
+    probe.setText("lineEditPulserPreTime", QStringLiteral("0"));
     probe.child<QCheckBox>("checkBoxPulserPN")->setChecked(positive);
 
     const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
     QVERIFY(boxes.isEmpty());
-    QCOMPARE(argsOf("iolb_board_pulser_isbusy"), (QList<QList<long long>>{{6, bitno, 1}}));
+    QCOMPARE(argsOf("iolb_board_pulser_isbusy"), (QList<QList<long long>>{{6, line, 1}}));
     QCOMPARE(argsOf("iolb_board_pulser_pulse"),
-             (QList<QList<long long>>{{6, bitno, positive ? 1 : 0, sentCount, 4465, 250, 0}}));
+             (QList<QList<long long>>{{6, line, positive ? 1 : 0, pulses, 65535, 250, 0}}));
 
-    QTEST(stored(6, "pulser_nBit").toInt(), "storedPort");
+    QCOMPARE(stored(6, "pulser_nBit").toInt(), line);
     QCOMPARE(stored(6, "pulser_bPositive").toString(), positive ? QStringLiteral("true") : QStringLiteral("false"));
     QCOMPARE(stored(6, "pulser_nBoardNo").toString(), stored(6, "pulser_bPositive").toString());
-    QCOMPARE(stored(6, "pulser_dwCount").toInt(), sentCount);
-    QCOMPARE(stored(6, "pulser_dwTimePositive").toInt(), 4465);
+    QCOMPARE(stored(6, "pulser_dwCount").toInt(), pulses);
+    QCOMPARE(stored(6, "pulser_dwTimePositive").toInt(), 65535);
     QCOMPARE(stored(6, "pulser_dwTimeNegative").toInt(), 250);
     QCOMPARE(stored(6, "pulser_dwTimeFirst").toInt(), 0);
-    QCOMPARE(probe.text("lineEditPulserCount"), count);   // the field keeps what was typed
+    QCOMPARE(probe.text("lineEditPulserCount"), count); // the field keeps what was typed
+}
+
+// A value the board cannot take as it stands is refused, naming the field and
+// its range: nothing is asked of the board and nothing is stored.
+void TestPanelPulser::fieldOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString port = QStringLiteral("Port number (>=0) must be a whole number from 0 to 65535.");
+    const QString count = QStringLiteral("Number of Pulses must be a whole number from 0 to 65535.");
+    QTest::newRow("port -1") << "lineEditPulserComno"
+                             << "-1" << port;
+    QTest::newRow("port 65536") << "lineEditPulserComno"
+                                << "65536" << port;
+    QTest::newRow("port not a number") << "lineEditPulserComno"
+                                       << "abc" << port;
+    QTest::newRow("port empty") << "lineEditPulserComno"
+                                << "" << port;
+    QTest::newRow("count 70000") << "lineEditPulserCount"
+                                 << "70000" << count;
+    QTest::newRow("count -3") << "lineEditPulserCount"
+                              << "-3" << count;
+    QTest::newRow("count 2.5") << "lineEditPulserCount"
+                               << "2.5" << count;
+    QTest::newRow("positive time 70001") << "lineEditPulserPosTime"
+                                         << "70001"
+                                         << "Positive time must be a whole number from 0 to 65535.";
+    QTest::newRow("negative time -1") << "lineEditPulserNegTime"
+                                      << "-1"
+                                      << "Negative time must be a whole number from 0 to 65535.";
+    QTest::newRow("prelude x") << "lineEditPulserPreTime"
+                               << "x"
+                               << "Pulse Prelude must be a whole number from 0 to 65535.";
+}
+
+void TestPanelPulser::fieldOutOfRangeIsRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    auto panel = openPanel(6);
+    PanelProbe probe{*panel};
+    probe.setText(field.toLatin1().constData(), text);
+    fakeboard::clearCalls();
+
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QTEST(boxes[0].text, "message");
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(callNames().filter(QStringLiteral("pulser")).isEmpty());
+    QVERIFY(nothingStored());
+    QCOMPARE(probe.text(field.toLatin1().constData()), text);
+}
+
+void TestPanelPulser::stopWithAPortOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("-1") << "-1";
+    QTest::newRow("65536") << "65536";
+    QTest::newRow("not a number") << "abc";
+}
+
+void TestPanelPulser::stopWithAPortOutOfRangeIsRefused()
+{
+    QFETCH(QString, port);
+    auto panel = openPanel(2);
+    PanelProbe probe{*panel};
+    probe.setText("lineEditPulserComno", port);
+    fakeboard::clearCalls();
+    const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStop"); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Port number (>=0) must be a whole number from 0 to 65535."));
+    QVERIFY(callNames().isEmpty());
 }
 
 void TestPanelPulser::busyLineShowsErrorAndStoresNothing()
@@ -115,12 +193,13 @@ void TestPanelPulser::busyLineShowsErrorAndStoresNothing()
     fakeboard::setPulserBusy(0, 1);
     auto panel = openPanel();
     PanelProbe probe{*panel};
-    probe.setText("lineEditPulserComno", QStringLiteral("-1"));
+    probe.setText("lineEditPulserComno", QStringLiteral("7"));
     const QList<SeenBox> boxes = answerBoxes([&] { probe.click("pushButtonPulserStart"); });
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QStringLiteral("Error"));
-    QCOMPARE(boxes[0].text, QStringLiteral("The pulse generator on the output port [-1] of the current card is busy. "
-                                           "Please wait for it to finish before proceeding!"));
+    QCOMPARE(boxes[0].text,
+             QStringLiteral("The pulse generator on the output port [7] of the current card is busy. "
+                            "Please wait for it to finish before proceeding!"));
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY(fakeboard::callsOf("iolb_board_pulser_pulse").empty());
     QVERIFY(nothingStored());
@@ -154,18 +233,18 @@ void TestPanelPulser::failingPulseShowsLibraryMessageAfterStoring()
     QCOMPARE(stored(1, "pulser_nBit").toInt(), 9);
 }
 
-void TestPanelPulser::stopTerminatesWholePortValueSilently()
+void TestPanelPulser::stopTerminatesThePortSilently()
 {
     fakeboard::setResult("iolb_board_pulser_terminate", 14);
     auto panel = openPanel(2);
     PanelProbe probe{*panel};
-    probe.setText("lineEditPulserComno", QStringLiteral("-1"));
+    probe.setText("lineEditPulserComno", QStringLiteral("40"));
     const QList<SeenBox> boxes = answerBoxes([&] {
         probe.click("pushButtonPulserStop");
         QTest::qWait(30);
     });
     QVERIFY(boxes.isEmpty());
-    QCOMPARE(argsOf("iolb_board_pulser_terminate"), (QList<QList<long long>>{{2, -1}}));
+    QCOMPARE(argsOf("iolb_board_pulser_terminate"), (QList<QList<long long>>{{2, 40}}));
     QVERIFY(nothingStored());
 }
 
@@ -180,7 +259,7 @@ void TestPanelPulser::storedValuesAreRestored()
                  (QStringList{"0", "10", "500", "500", "100"}));
         QVERIFY(!probe.child<QCheckBox>("checkBoxPulserPN")->isChecked());
         probe.setText("lineEditPulserComno", QStringLiteral("4"));
-        probe.setText("lineEditPulserCount", QStringLiteral("70000"));
+        probe.setText("lineEditPulserCount", QStringLiteral("65000"));
         probe.setText("lineEditPulserPosTime", QStringLiteral("11"));
         probe.setText("lineEditPulserNegTime", QStringLiteral("12"));
         probe.setText("lineEditPulserPreTime", QStringLiteral("13"));
@@ -192,10 +271,20 @@ void TestPanelPulser::storedValuesAreRestored()
     QCOMPARE((QStringList{probe.text("lineEditPulserComno"), probe.text("lineEditPulserCount"),
                           probe.text("lineEditPulserPosTime"), probe.text("lineEditPulserNegTime"),
                           probe.text("lineEditPulserPreTime")}),
-             (QStringList{"4", "4464", "11", "12", "13"}));
+             (QStringList{"4", "65000", "11", "12", "13"}));
     QVERIFY(probe.child<QCheckBox>("checkBoxPulserPN")->isChecked());
     auto other = openPanel(8);
     QCOMPARE(PanelProbe{*other}.text("lineEditPulserComno"), QStringLiteral("0"));
+
+    // Values an earlier version stored outside the ranges read as they always did.
+    {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Card9/pulser_nBit"), -1);
+        settings.setValue(QStringLiteral("Card9/pulser_dwCount"), 70000);
+    }
+    auto older = openPanel(9);
+    QCOMPARE(PanelProbe{*older}.text("lineEditPulserComno"), QStringLiteral("-1"));
+    QCOMPARE(PanelProbe{*older}.text("lineEditPulserCount"), QStringLiteral("70000"));
 }
 
 void TestPanelPulser::firmwareCondition_data()

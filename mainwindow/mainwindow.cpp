@@ -11,11 +11,16 @@
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow)
+    : QMainWindow(parent), ui(new Ui::MainWindow), titleWithVersions(windowTitleWithVersions())
 {
     ui->setupUi(this);
 
@@ -29,7 +34,6 @@ MainWindow::MainWindow(QWidget *parent)
     on_pushButtonRefresh_clicked();
     retranslate();
     restoreLastConnection();
-    setWindowTitle(windowTitleWithVersions());
 }
 
 MainWindow::~MainWindow()
@@ -136,10 +140,32 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::retranslate()
 {
     ui->retranslateUi(this);
+    setWindowTitle(titleWithVersions);
     ui->connectionBar->retranslate();
     const QStringList &names = VarnTranslatorManager::instance()->languageNames;
     for (int i = 0; i < 2; ++i)
         ui->comboBoxLanguage->setItemText(i, QCoreApplication::translate("VarnTranslatorManager", qPrintable(names.at(i))));
+    fitLanguageSelector();
     if (ui->tabWidget->count() == 0)
         ui->stackedWidget->setCurrentIndex(0);
+}
+
+// The selector is laid out once, in the language of the moment; the names are
+// shown translated. It is made wide enough for the longest name in the source
+// language and in the current one, and never narrower than before, so that no
+// switch cuts a name off.
+void MainWindow::fitLanguageSelector()
+{
+    QComboBox *selector = ui->comboBoxLanguage;
+    const QFontMetrics metrics = selector->fontMetrics();
+    int widest = 0;
+    for (const QString &name : VarnTranslatorManager::instance()->languageNames) {
+        const QString shown = QCoreApplication::translate("VarnTranslatorManager", qPrintable(name));
+        widest = std::max({widest, metrics.horizontalAdvance(name), metrics.horizontalAdvance(shown)});
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(selector);
+    const QSize contents(widest, metrics.height());
+    const int width = selector->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, selector).width();
+    selector->setMinimumWidth(qMax(selector->minimumWidth(), width));
 }

@@ -47,6 +47,7 @@ protected:
 
 private:
     void retranslate();
+    void fitLanguageSelector();
     void closeTabRequested(int index);
     void restoreLastConnection();
     QString windowTitleWithVersions() const;
@@ -65,6 +66,8 @@ private:
 
     Ui::MainWindow *ui;
     BoardNumbers boardNumbers;
+    // The form's title has no versions: this one is set after every retranslation.
+    const QString titleWithVersions;
 
     // Search flow (searchflow.cpp)
     enum class PortRun { Refresh, Search };

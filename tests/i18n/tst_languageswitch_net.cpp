@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 class LanguageSwitchNetTest : public QObject
@@ -101,16 +102,48 @@ private slots:
         QCOMPARE(selector->currentIndex(), int(English));
     }
 
-    // Only the constructor puts the versions into the title.
-    void titleLosesItsVersions()
+    // The versions stay in the title in every language.
+    void titleKeepsItsVersions()
     {
         ShownWindow shown;
         QVERIFY(shown.probe.settle());
         QCOMPARE(shown.window.windowTitle(), QString("ZIRVO AppVer:6.25.301.1"));
         chooseLanguage(shown.window, Chinese);
-        QCOMPARE(shown.window.windowTitle(), QString("ZIRVOApp"));
+        QCOMPARE(shown.window.windowTitle(), QString("ZIRVO AppVer:6.25.301.1"));
         chooseLanguage(shown.window, English);
-        QCOMPARE(shown.window.windowTitle(), QString("ZIRVOApp"));
+        QCOMPARE(shown.window.windowTitle(), QString("ZIRVO AppVer:6.25.301.1"));
+    }
+
+    // The selector is first laid out in the start-up language; a name of the
+    // other language must still show in full.
+    void languageSelectorShowsEveryNameInFull_data()
+    {
+        QTest::addColumn<int>("startLanguage");
+        QTest::newRow("started in Chinese") << int(Chinese);
+        QTest::newRow("started in English") << int(English);
+    }
+
+    void languageSelectorShowsEveryNameInFull()
+    {
+        QFETCH(int, startLanguage);
+        switchLanguage(startLanguage);
+        ShownWindow shown;
+        QVERIFY(shown.probe.settle());
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto *selector = shown.window.findChild<QComboBox *>(QStringLiteral("comboBoxLanguage"));
+        const auto nameFits = [selector] {
+            QStyleOptionComboBox option;
+            option.initFrom(selector);
+            option.rect = selector->rect();
+            const QRect field =
+                selector->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, selector);
+            return selector->fontMetrics().horizontalAdvance(selector->currentText()) <= field.width();
+        };
+        for (int language : {English, Chinese, English, Chinese}) {
+            chooseLanguage(shown.window, language);
+            QApplication::processEvents(); // the layout follows a changed minimum size
+            QVERIFY2(nameFits(), qPrintable(selector->currentText()));
+        }
     }
 
     void languageIsStoredOnlyByAChoiceInTheVisibleWindow()

@@ -19,9 +19,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZIRVO_VERSION));   // the project version
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
 
-    setAsideUndecodableSettings();
+    prepareSettingsFile();
     // Read-only: this settings object lives until the event loop has ended.
-    auto languageSettings = std::make_unique<QSettings>(settingsFilePath(), QSettings::IniFormat);
+    auto languageSettings = std::make_unique<QSettings>(settingsStorePath(), QSettings::IniFormat);
     VarnTranslatorManager::instance()->setLanguage(storedLanguage(*languageSettings));
 
     auto window = std::make_unique<MainWindow>();

@@ -27,7 +27,7 @@ const QString pulserTimeFirstKey = QStringLiteral("pulser_dwTimeFirst");
 class SettingsGroup
 {
 public:
-    explicit SettingsGroup(const QString &group) : settings(settingsFilePath(), QSettings::IniFormat)
+    explicit SettingsGroup(const QString &group) : settings(settingsStorePath(), QSettings::IniFormat)
     {
         settings.beginGroup(group);
     }

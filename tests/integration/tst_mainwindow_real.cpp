@@ -1,6 +1,8 @@
 // The network program's window on the real board library and a virtual board:
-// open, identity, live inputs, clicked outputs, connection state, close, and
-// board numbers that refused opens give back.
+// open, identity, live inputs, clicked outputs, connection state, close, board
+// numbers that refused opens give back, writes the library refuses, and a board
+// replaced while it was away.
+#include "boarderrortext.h"
 #include "ledbutton.h"
 #include "ledwidget.h"
 #include "loopbackport.h"
@@ -10,6 +12,8 @@
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QtTest>
@@ -39,11 +43,26 @@ class MainWindowRealTest : public QObject
         return panel->findChild<QLabel *>(QStringLiteral("labelIsConnectedTxt"))->text();
     }
 
-    QList<SeenBox> openInWindow(const MainWindowProbe &w)
+    QList<SeenBox> openInWindow(const MainWindowProbe &w, quint16 boardPort = 0)
     {
         w.selector()->setEditText(QStringLiteral("127.0.0.1"));
-        w.port()->setText(QString::number(port));
+        w.port()->setText(QString::number(boardPort ? boardPort : port));
         return answerBoxes([&] { w.click("pushButtonOpen"); });
+    }
+
+    static QList<SeenBox> press(LedWidget *target)
+    {
+        return answerBoxes([target] { QTest::mousePress(target, Qt::LeftButton); });
+    }
+
+    // One of the library's own messages for a failed call.
+    static bool isBoardErrorText(const QString &text)
+    {
+        for (int code = 1; code <= ZIRVO_ERR_UNKNOWN; ++code) {
+            if (text == boardErrorText(code) || text == boardErrorText(-code))
+                return true;
+        }
+        return false;
     }
 
 private slots:
@@ -126,6 +145,87 @@ private slots:
         QCOMPARE(w.tabs()->count(), 1);
         QCOMPARE(w.tabs()->tabText(0), QString("0-127.0.0.1"));
         QTRY_COMPARE(connectionText(window.findChild<ZIRVOWidget *>()), QString("Connected"));
+        w.closeTab(0);
+    }
+
+    // While the board is away the library refuses writes: the clicked lamp turns
+    // back and the library's message shows; once it is back the click works.
+    void refusedWriteTurnsTheLampBack()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        window.show();
+        QVERIFY(w.settle());
+        QCOMPARE(openInWindow(w).size(), 0);
+        auto *panel = window.findChild<ZIRVOWidget *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(connectionText(panel), QString("Connected"));
+        LedWidget *output5 = lamp(panel, "gridLayoutOutput", 5);
+        LedWidget *output0 = lamp(panel, "gridLayoutOutput", 0);
+        QVERIFY(!output5->isChecked());
+
+        board.command("drop 3");
+        QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Disconnected"), 3500);
+        QList<SeenBox> boxes = press(output5);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Operation failed"));
+        QVERIFY2(isBoardErrorText(boxes[0].text), qPrintable(boxes[0].text));
+        QVERIFY(!output5->isChecked());
+
+        auto *delayed = panel->findChild<QCheckBox *>(QStringLiteral("checkBoxIO0Delay"));
+        delayed->click();
+        boxes = press(output0);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(isBoardErrorText(boxes[0].text), qPrintable(boxes[0].text));
+        QVERIFY(!output0->isChecked());
+        QCOMPARE(answerBoxes([delayed] { delayed->click(); }).size(), 0); // nothing was switched on to undo
+
+        QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Connected"), 8000);
+        QCOMPARE(press(output5).size(), 0);
+        QVERIFY(output5->isChecked());
+        QCOMPARE(iolb_board_open(QStringLiteral("127.0.0.1:%1").arg(port).toUtf8().constData(), kObserver), ZIRVO_OK);
+        QVERIFY(iolb_read_outport(kObserver, 0) & (1u << 5));
+        QCOMPARE(press(output5).size(), 0);
+        QCOMPARE(iolb_read_outport(kObserver, 0) & (1u << 5), 0u);
+        QCOMPARE(iolb_board_close(kObserver), ZIRVO_OK);
+        w.closeTab(0);
+    }
+
+    // The board is replaced while the link is down: another card type and
+    // firmware on the same port, and other lines. Seen again, it is shown as
+    // it is now, although no event told of the line that went off meanwhile.
+    void boardBackIsShownAsItIsNow()
+    {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
+        const quint16 ownPort = static_cast<quint16>(address.section(QLatin1Char(':'), 1).toUInt());
+        VboardProcess first;
+        QVERIFY(first.start({"--net", address, "--card-type", "6", "--firmware", "12"}));
+        MainWindow window;
+        MainWindowProbe w{window};
+        window.show();
+        QVERIFY(w.settle());
+        QCOMPARE(openInWindow(w, ownPort).size(), 0);
+        auto *panel = window.findChild<ZIRVOWidget *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(connectionText(panel), QString("Connected"));
+        first.command("input 9 1");
+        QTRY_VERIFY(lit(panel, "gridLayoutInput", 9));
+        auto *pulserStart = panel->findChild<QPushButton *>(QStringLiteral("pushButtonPulserStart"));
+        QVERIFY(pulserStart->isEnabled());
+
+        first.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Disconnected"), 3500);
+        VboardProcess second;
+        QVERIFY(second.start({"--net", address, "--card-type", "255", "--firmware", "10"}));
+        QTRY_COMPARE_WITH_TIMEOUT(field(panel, "lineEditCardType"), QString("I/O_MAXADC"), 8000);
+        QCOMPARE(field(panel, "lineEditFirmwareVer"), QString("10"));
+        QCOMPARE(connectionText(panel), QString("Connected"));
+        QCOMPARE(panel->findChild<QComboBox *>(QStringLiteral("comboBoxGroupNo"))->count(), 5);
+        QVERIFY(!lit(panel, "gridLayoutInput", 9));
+        QVERIFY(lamp(panel, "gridLayoutOutput", 31)->isVisible());
+        QVERIFY(!pulserStart->isEnabled()); // firmware 10 runs no pulse generators
+        second.command("input 2 1");
+        QTRY_VERIFY(lit(panel, "gridLayoutInput", 2));
         w.closeTab(0);
     }
 

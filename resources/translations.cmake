@@ -13,5 +13,5 @@ foreach(variant IN LISTS ZIRVO_VARIANTS)
   # Read by the tests that check the catalogue.
   set_target_properties(zirvo_catalogue_${variant} PROPERTIES ZIRVO_QM_FILE ${qm} ZIRVO_TS_FILE ${ts})
   add_dependencies(${program} zirvo_catalogue_${variant})
-  install(FILES ${qm} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${qm} DESTINATION ${ZIRVO_INSTALL_PRIVATEDIR})
 endforeach()

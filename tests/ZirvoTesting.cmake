@@ -1,5 +1,5 @@
 # The kinds of test, one CTest label each: `ctest -L faults` runs the fault tests.
-set(ZIRVO_TEST_KINDS unit integration i18n discovery faults vboard)
+set(ZIRVO_TEST_KINDS unit integration i18n discovery faults vboard package)
 
 # zirvo_add_test(NAME SOURCES ... LABELS kind [VARIANT net|com|pcie] [BOARDLIB target] [LIBRARIES ...])
 #

@@ -9,6 +9,8 @@ packages=(
   iproute2 util-linux         # private network namespaces for the broadcast tests
   xvfb xauth                  # a virtual display for screenshots and headless runs
   clang libclang-rt-14-dev    # fuzzing and sanitizer builds
+  dpkg-dev file help2man      # the Debian package and its manual pages
+  lintian desktop-file-utils appstream   # the package test's checks
 )
 
 missing=()

@@ -126,3 +126,15 @@ for spec in "${programs[@]}"; do
   [[ $(value tab_class) == ZIRVOWidget ]] || fail "$program opened no board panel: $(value tab_class)"
   pass "$program: '$(value title)', $(value open_button), board tab '$(value tab)' from $(value board_library)"
 done
+
+# zirvo-cli, where the build has it: it finds the board libraries of the package.
+if [[ -e $root/usr/bin/zirvo-cli ]]; then
+  env -u LD_LIBRARY_PATH "$root/usr/bin/zirvo-cli" --version >"$work/cli.out" 2>&1 || { cat "$work/cli.out"; fail "zirvo-cli --version"; }
+  found=0
+  while read -r path; do
+    [[ $(readlink -f "$path") == "$private"/* ]] || fail "zirvo-cli loads $path, not the package's library"
+    found=$((found + 1))
+  done < <(sed -n 's/.* board library .* (\(.*\))$/\1/p' "$work/cli.out")
+  ((found == ${#programs[@]})) || { cat "$work/cli.out"; fail "zirvo-cli found $found board libraries"; }
+  pass "zirvo-cli finds the package's board libraries"
+fi

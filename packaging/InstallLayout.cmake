@@ -16,7 +16,7 @@ else()
   set(ZIRVO_INSTALL_PRIVATEDIR lib/zirvo)
 endif()
 
-# Only the programs in the private folder get a run path (packaging/CMakeLists.txt);
+# Only the programs in the private folder get a run path (app/CMakeLists.txt);
 # the libraries and the commands installed into bin/ need none.
 set(CMAKE_INSTALL_RPATH "")
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -63,6 +64,8 @@ private:
             return fail(QStringLiteral("message box: ") + box->text());
         if (clock.elapsed() > kTimeoutMs)
             return fail(QStringLiteral("timeout"));
+        if (stage != Stage::WaitWindow && !window)
+            return fail(QStringLiteral("the main window is gone"));
         switch (stage) {
         case Stage::WaitWindow: return findWindow();
         case Stage::Settle: return settle();
@@ -181,7 +184,7 @@ private:
     QElapsedTimer clock;
     QElapsedTimer settledSince;
     Stage stage = Stage::WaitWindow;
-    QMainWindow *window = nullptr;
+    QPointer<QMainWindow> window;
 };
 
 } // namespace

@@ -22,12 +22,13 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
-for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli file; do
+cpack=${CPACK:-cpack}   # the one of the CMake that configured the build
+for tool in "$cpack" dpkg-deb lintian desktop-file-validate appstreamcli file; do
   command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs it)"
 done
 
 # The package, as `cmake --build BUILD_DIR --target package` makes it, but made here.
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack"; }
 debs=("$work"/package/*.deb)
 ((${#debs[@]} == 1)) || fail "expected one package, got: ${debs[*]}"

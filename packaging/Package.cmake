@@ -14,8 +14,9 @@ to 16 boards in tabs, shows their input and output lines live, runs a loop
 output test, drives the pulse generators and the delayed output, in English
 or Simplified Chinese.
 
-The package also holds the programs' board libraries and zirvo-vboard, a
-virtual board that stands in for hardware.")
+The package also holds the programs' board libraries, zirvo-cli, which
+reaches the same boards from scripts, and zirvo-vboard, a virtual board that
+stands in for hardware.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

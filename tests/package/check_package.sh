@@ -2,9 +2,9 @@
 # Builds the Debian package from a build tree, unpacks it into a temporary root
 # and checks it there as a user meets it: lintian, the menu entries, metadata and
 # icons, and each program started from the unpacked files, offscreen, in Chinese,
-# opening a board served by the unpacked zirvo-vboard. The programs are watched
-# by the generic plugin windowprobe.cpp; nothing of the build tree is on their
-# library path.
+# opening a board served by the unpacked zirvo-vboard, and zirvo-cli reading it.
+# The programs are watched by the generic plugin windowprobe.cpp; nothing of the
+# build tree is on their library path.
 #
 # check_package.sh BUILD_DIR SOURCE_DIR PROBE_PLUGIN_DIR APP_VERSION LIBRARY_VERSION VARIANT:PROGRAM:LIBRARY_FILE...
 set -euo pipefail
@@ -128,14 +128,16 @@ for spec in "${programs[@]}"; do
   pass "$program: '$(value title)', $(value open_button), board tab '$(value tab)' from $(value board_library)"
 done
 
-# zirvo-cli, where the build has it: it finds the board libraries of the package.
-if [[ -e $root/usr/bin/zirvo-cli ]]; then
-  env -u LD_LIBRARY_PATH "$root/usr/bin/zirvo-cli" --version >"$work/cli.out" 2>&1 || { cat "$work/cli.out"; fail "zirvo-cli --version"; }
-  found=0
-  while read -r path; do
-    [[ $(readlink -f "$path") == "$private"/* ]] || fail "zirvo-cli loads $path, not the package's library"
-    found=$((found + 1))
-  done < <(sed -n 's/.* board library .* (\(.*\))$/\1/p' "$work/cli.out")
-  ((found == ${#programs[@]})) || { cat "$work/cli.out"; fail "zirvo-cli found $found board libraries"; }
-  pass "zirvo-cli finds the package's board libraries"
-fi
+# zirvo-cli from the package: it loads the package's board libraries and reads the board.
+cli=$root/usr/bin/zirvo-cli
+[[ -x $cli ]] || fail "no zirvo-cli"
+env -u LD_LIBRARY_PATH "$cli" --version >"$work/cli.out" 2>&1 || { cat "$work/cli.out"; fail "zirvo-cli --version"; }
+found=0
+while read -r path; do
+  [[ $(readlink -f "$path") == "$private"/* ]] || fail "zirvo-cli loads $path, not the package's library"
+  found=$((found + 1))
+done < <(sed -n 's/.* board library .* (\(.*\))$/\1/p' "$work/cli.out")
+((found == ${#programs[@]})) || { cat "$work/cli.out"; fail "zirvo-cli found $found board libraries"; }
+env -u LD_LIBRARY_PATH "$cli" --net "127.0.0.1:$net_port" info >"$work/cli.out" 2>&1 \
+  || { cat "$work/cli.out"; fail "zirvo-cli info on the network board"; }
+pass "zirvo-cli reads the board with the package's libraries"

@@ -2,8 +2,8 @@
 # Installs the package on a fresh Debian 12 and starts a program there: builds
 # the package, makes a minimal Debian 12 root with debootstrap (from the mirror
 # this machine's apt uses, or $MIRROR), installs the package with apt, starts
-# zirvo-vboard and ZIRVOApp_Net offscreen (watched by the package test's plugin)
-# and opens the board, then removes the package again. Slow (a few minutes) and
+# zirvo-vboard and ZIRVOApp_Net offscreen (watched by the package test's plugin),
+# opens the board there and reads it with zirvo-cli, then removes the package. Slow (a few minutes) and
 # needs root and the network, so it is run by hand, not by the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +43,7 @@ echo "Installing $(basename "$deb") with apt"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/check/$(basename "$deb")"
 in_root dpkg -s zirvo-board-tools | sed -n 's/^\(Status\|Version\|Depends\): /  \1: /p'
 
-echo "Starting zirvo-vboard and ZIRVOApp_Net"
+echo "Starting zirvo-vboard, ZIRVOApp_Net and zirvo-cli"
 in_root sh -c '
   set -e
   cd /tmp/check
@@ -55,14 +55,15 @@ in_root sh -c '
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/check QT_PLUGIN_PATH=/tmp/check/plugins \
     QT_QPA_GENERIC_PLUGINS=zirvoprobe ZIRVO_PROBE_REPORT=/tmp/check/report \
     ZIRVO_PROBE_FIELDS="comboBoxIP=127.0.0.1;lineEditPort=$port" timeout 60 ZIRVOApp_Net >program.log 2>&1 || status=$?
+  zirvo-cli --net 127.0.0.1:$port info >cli.log 2>&1 || status=$?
   kill $vboard
-  sed "s/^/  /" report
+  sed "s/^/  /" report cli.log
   [ $status -eq 0 ] || { cat program.log; exit 1; }
   grep -q "^result=opened$" report
 '
 
 echo "Removing the package"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zirvo-board-tools >/dev/null
-left=$(in_root sh -c 'ls /usr/lib/x86_64-linux-gnu/zirvo /usr/bin/ZIRVOApp_Net /usr/share/applications/example.zirvo.* 2>/dev/null' || true)
+left=$(in_root sh -c 'ls /usr/lib/*/zirvo /usr/bin/ZIRVOApp_Net /usr/bin/zirvo-cli /usr/share/applications/example.zirvo.* 2>/dev/null' || true)
 [[ -z $left ]] || { echo "Left after purge: $left" >&2; exit 1; }
 echo "Debian 12: installed, ran and removed cleanly."

@@ -1,9 +1,12 @@
 #include "settingsfile.h"
 
+#include "childtrial.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -11,15 +14,23 @@
 #include <QVariant>
 
 #include <memory>
-#include <new>
 #include <optional>
 
 namespace {
 
 // A settings file holds a few short groups; anything far larger is not one.
 constexpr qint64 maxSettingsFileBytes = 1024 * 1024;
-// Only serialized values are decoded by allocating what they claim.
-constexpr char serializedValueMark[] = "@Variant(";
+// Reading a settings file of a few groups takes well under this.
+constexpr int decodeTrialMs = 3000;
+
+// Only serialized values ("@Variant(…)", "@DateTime(…)") are decoded, trusting
+// the sizes they claim. A value is one when its text, once its escapes are
+// read, starts with "@"; the "@" can be written as an escape ("\x40", "\100").
+bool mayHoldSerializedValue(const QByteArray &text)
+{
+    static const QRegularExpression escape(QStringLiteral(R"(\\[0-7xX])"));
+    return text.contains('@') || QString::fromLatin1(text).contains(escape);
+}
 
 // Where the settings live for this run when the file itself must not be used.
 struct SessionStore {
@@ -41,14 +52,16 @@ bool writeText(const QString &path, const QByteArray &contents)
 }
 
 // Tries INI texts on copies under paths of their own, so that the toolkit never
-// parses the real file (and keeps it parsed) before it is known to decode.
+// parses the real file (and keeps it parsed) before it is known to decode. A
+// damaged serialized value can ask for more memory than exists or read past its
+// end and crash the reader, so the trial reads in a child process.
 class DecodeTrial
 {
 public:
     // Whether every value of the text decodes; nothing when no trial copy can be made.
     std::optional<bool> decodes(const QByteArray &contents)
     {
-        if (!contents.contains(serializedValueMark))
+        if (!mayHoldSerializedValue(contents))
             return true;
         if (!dir)
             dir = std::make_unique<QTemporaryDir>();
@@ -57,14 +70,12 @@ public:
         const QString path = dir->filePath(QStringLiteral("trial-%1.cfg").arg(trials++));
         if (!writeText(path, contents))
             return std::nullopt;
-        try {
+        const auto readEveryValue = [&path] {
             const QSettings settings(path, QSettings::IniFormat);
             for (const QString &key : settings.allKeys())
                 settings.value(key);
-            return true;
-        } catch (const std::bad_alloc &) {
-            return false;
-        }
+        };
+        return survivesInChild(readEveryValue, decodeTrialMs);
     }
 
     // The text without the lines whose values do not decode.
@@ -72,7 +83,7 @@ public:
     {
         QList<QByteArray> kept;
         for (const QByteArray &line : contents.split('\n')) {
-            if (line.contains(serializedValueMark)) {
+            if (mayHoldSerializedValue(line)) {
                 const std::optional<bool> lineDecodes = decodes(line + '\n');
                 if (!lineDecodes)
                     return std::nullopt;

@@ -250,6 +250,38 @@ private slots:
         QCOMPARE(prepareSettingsFile(), QString()); // the new file is fine
     }
 
+    // A serialized value is decoded at the first read, trusting the sizes it
+    // claims, in whatever form the INI text writes it: each form of a value that
+    // asks for all memory is set aside before anything reads it, and the values
+    // around it are kept.
+    void everyFormOfASerializedValueIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("othersKept");
+        const QByteArray stream = "(\\0\\0\\0\\t(\\0\\0\\0\\x7\\0|x1)";
+        QTest::newRow("plain") << "pulser_dwCount=@Variant" + stream << true;
+        QTest::newRow("at sign as a hex escape") << "pulser_dwCount=\\x40Variant" + stream << true;
+        QTest::newRow("at sign as an octal escape") << "pulser_dwCount=\\100Variant" + stream << true;
+        QTest::newRow("quoted") << "pulser_dwCount=\"@Variant" + stream + "\"" << true;
+        QTest::newRow("second of a list") << "pulser_dwCount=1, @Variant" + stream << true;
+        QTest::newRow("continued over two lines") << "pulser_dwCount=@Vari\\\nant" + stream << false;
+    }
+
+    void everyFormOfASerializedValueIsSetAside()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, othersKept);
+        const QString path = settingsFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFile(path, "[CardLast]\nIP=192.0.2.1\n[Card3]\n" + line + "\n[Language]\nCurLan=1\n");
+
+        QVERIFY(!settingsFileDecodes(path));
+        QVERIFY(prepareSettingsFile().contains(damagedCopy(path, 0)));
+        QCOMPARE(storedPulserValues(3).count, std::optional<int>());
+        QCOMPARE(languageOfTheStore(), othersKept ? 1 : 0);
+        QCOMPARE(storedLastConnection().address, othersKept ? QString("192.0.2.1") : QString());
+    }
+
     void goodFileIsUsedAsItIs_data()
     {
         QTest::addColumn<int>("fault");

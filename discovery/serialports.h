@@ -11,9 +11,18 @@ struct SerialPortEntry {
     bool busy = false;   // held open by some program, possibly this one
 };
 
-// The serial ports in the system's order, through the current lister.
+// The serial ports in the system's order, then the announced ones (below),
+// through the current lister.
 QList<SerialPortEntry> availableSerialPorts();
 
 // Replaces the system's enumeration (tests); an empty lister restores it.
 using SerialPortLister = std::function<QList<SerialPortEntry>()>;
 void setSerialPortLister(SerialPortLister lister);
+
+// Ports the system's enumeration cannot see, such as the pseudo-terminals of
+// virtual boards, are announced in the user's runtime directory: one file per
+// port, named after the announcing process, holding the port's path. They are
+// listed while that process lives and the path leads to a device.
+// Announces path for this process; returns the announcement's file, which the
+// caller removes when the port goes, or an empty string and why.
+QString announceSerialPort(const QString &path, QString *error);

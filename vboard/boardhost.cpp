@@ -1,31 +1,38 @@
 #include "boardhost.h"
 
+#include "boardcommands.h"
+#include "boardstatus.h"
 #include "discoveryprotocol.h"
 #include "discoveryresponder.h"
 #include "inputgenerator.h"
 #include "netendpoint.h"
+#include "output.h"
 #include "pcieendpoint.h"
 #include "serialendpoint.h"
 #include "zirvo_board.h"
 
-#include <QTextStream>
-
 namespace {
 
-// Pulse generators a board runs at once: PCIe boards have more.
-constexpr int kStreamPulsers = ZIRVO_MAX_PULSERS;
-constexpr int kPciePulsers = ZIRVO_MAX_PULSERS_PCIE;
-
-void printLine(const QString &line)
+// Pulse generators a board runs at once: PCIe boards have more, and only
+// network and serial boards need a firmware that knows them.
+BoardProfile profileOf(const BoardSpec &spec)
 {
-    QTextStream out(stdout);
-    out << line << '\n';
-    out.flush();
+    const bool pcie = spec.transport == Transport::Pcie;
+    return boardProfile(spec.settings.cardType, spec.settings.firmware,
+                        pcie ? ZIRVO_MAX_PULSERS_PCIE : ZIRVO_MAX_PULSERS, !pcie, spec.settings.loopback);
 }
 
-void printError(const QString &message)
+bool isDiscoveryCommand(Command::Kind kind)
 {
-    QTextStream(stderr) << "zirvo-vboard: " << message << '\n';
+    switch (kind) {
+    case Command::DiscoveryReply:
+    case Command::DiscoveryMalformed:
+    case Command::DiscoveryDuplicate:
+    case Command::DiscoveryDelay:
+    case Command::DiscoveryOff:
+    case Command::DiscoveryOn: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -37,18 +44,15 @@ BoardHost::BoardHost(const VboardOptions &options, QObject *parent) : QObject(pa
 
 void BoardHost::createEndpoints()
 {
-    const auto profile = [this](int maxPulsers) {
-        return boardProfile(options_.cardType, options_.firmware, maxPulsers, options_.loopback);
-    };
-    for (const NetAddress &address : qAsConst(options_.net)) {
-        auto *endpoint = new NetEndpoint(address, profile(kStreamPulsers), this);
-        netEndpoints_.append(endpoint);
-        endpoints_.append(endpoint);
+    for (const BoardSpec &spec : qAsConst(options_.boards)) {
+        switch (spec.transport) {
+        case Transport::Net: endpoints_.append(new NetEndpoint(spec.net, profileOf(spec), spec.settings, this)); break;
+        case Transport::Serial:
+            endpoints_.append(new SerialEndpoint(spec.serialPath, profileOf(spec), spec.settings, this));
+            break;
+        case Transport::Pcie: endpoints_.append(new PcieEndpoint(spec.pcie, profileOf(spec), spec.settings, this)); break;
+        }
     }
-    for (const QString &path : qAsConst(options_.serial))
-        endpoints_.append(new SerialEndpoint(path, profile(kStreamPulsers), this));
-    for (int board : qAsConst(options_.pcie))
-        endpoints_.append(new PcieEndpoint(board, profile(kPciePulsers), this));
 }
 
 bool BoardHost::start()
@@ -60,7 +64,9 @@ bool BoardHost::start()
             return false;
         }
         printLine(endpoint->readyLine());
-        auto *generator = new InputGenerator(&endpoint->board().lines(), options_.inputs, options_.rateHz, endpoint);
+        const BoardSettings &settings = endpoint->settings();
+        auto *generator =
+            new InputGenerator(&endpoint->board().lines(), settings.inputs, settings.rateHz, endpoint);
         generator->start();
     }
     return !options_.discovery || startDiscovery();
@@ -69,9 +75,11 @@ bool BoardHost::start()
 bool BoardHost::startDiscovery()
 {
     discovery_ = new DiscoveryResponder(this);
-    for (NetEndpoint *endpoint : qAsConst(netEndpoints_)) {
-        discovery_->addBoard("ZV-" + endpoint->hostAndPort(), endpoint->addressText(),
-                             cardTypeName(options_.cardType), options_.firmware);
+    for (const Endpoint *endpoint : qAsConst(endpoints_)) {
+        if (const auto *net = qobject_cast<const NetEndpoint *>(endpoint)) {
+            discoveryIndex_.insert(endpoint,
+                                   discovery_->addBoard("ZV-" + net->hostAndPort(), net->addressText(), &net->board()));
+        }
     }
     QString error;
     if (!discovery_->start(&error)) {
@@ -84,29 +92,70 @@ bool BoardHost::startDiscovery()
 
 void BoardHost::apply(const Command &command)
 {
-    for (Endpoint *endpoint : qAsConst(endpoints_)) {
-        switch (command.kind) {
-        case Command::Drop: endpoint->suspend(command.first * 1000); break;
-        case Command::Slow: endpoint->setAnswerDelay(command.first); break;
-        case Command::Garbage: endpoint->sendGarbage(command.first); break;
-        case Command::Cut: endpoint->sendCutFrame(); break;
-        default: break;
-        }
-    }
-    if (command.kind == Command::Input)
-        setInput(command.first, command.second != 0);
-    else if (command.kind == Command::Quit)
+    if (command.kind == Command::Quit) {
         emit quitRequested();
+        return;
+    }
+    if (isDiscoveryCommand(command.kind) && !discovery_) {
+        printError("discovery is off (start with --discovery)");
+        return;
+    }
+    const QList<Endpoint *> targets = targetsOf(command);
+    if (targets.isEmpty())
+        printError(QString("no board @%1").arg(command.target));
+    for (Endpoint *endpoint : targets)
+        applyTo(endpoint, command);
 }
 
-void BoardHost::setInput(int line, bool level)
+QList<Endpoint *> BoardHost::targetsOf(const Command &command) const
 {
-    for (Endpoint *endpoint : qAsConst(endpoints_)) {
-        BoardLines &lines = endpoint->board().lines();
-        if (line >= lines.inputCount()) {
-            printError(QString("input line %1 does not exist (the board has %2)").arg(line).arg(lines.inputCount()));
-            return;
-        }
-        lines.setInput(line, level);
+    if (command.target.isEmpty())
+        return endpoints_;
+    QList<Endpoint *> targets;
+    for (Endpoint *endpoint : endpoints_) {
+        if (endpoint->matches(command.target))
+            targets.append(endpoint);
     }
+    return targets;
+}
+
+// A command for every board passes over the boards it means nothing to; one
+// aimed at such a board is an error.
+void BoardHost::applyTo(Endpoint *endpoint, const Command &command)
+{
+    const bool aimed = !command.target.isEmpty();
+    QString error;
+    if (command.kind == Command::Status)
+        printLine(statusLine(*endpoint));
+    else if (command.kind == Command::Log)
+        endpoint->setLogging(command.value(0) != 0);
+    else if (isDiscoveryCommand(command.kind))
+        error = applyToDiscovery(endpoint, command);
+    else if (aimed || commandAppliesTo(*endpoint, command))
+        error = applyBoardCommand(*endpoint, command);
+    if (!error.isEmpty())
+        printError(QString("%1: %2").arg(endpoint->id(), error));
+}
+
+QString BoardHost::applyToDiscovery(Endpoint *endpoint, const Command &command)
+{
+    if (!discoveryIndex_.contains(endpoint))
+        return command.target.isEmpty() ? QString() : QString("only network boards answer discovery");
+    DiscoveryScript &script = discovery_->script(discoveryIndex_.value(endpoint));
+    switch (command.kind) {
+    case Command::DiscoveryReply:
+        script.text = command.text.toUtf8();
+        script.malformed = false;
+        break;
+    case Command::DiscoveryMalformed:
+        script.malformed = true;
+        script.text.clear();
+        break;
+    case Command::DiscoveryDuplicate: script.copies = command.value(0); break;
+    case Command::DiscoveryDelay: script.delayMs = command.value(0); break;
+    case Command::DiscoveryOff: script.silent = true; break;
+    case Command::DiscoveryOn: script = DiscoveryScript(); break;
+    default: break;
+    }
+    return {};
 }

@@ -1,16 +1,17 @@
 // Everything one zirvo-vboard process serves: its endpoints, their input
-// generators and the discovery responder; applies each command to every board.
+// generators and the discovery responder; applies each command to the board
+// it aims at, or to every board.
 #pragma once
 
 #include "command.h"
 #include "options.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
 class DiscoveryResponder;
 class Endpoint;
-class NetEndpoint;
 
 class BoardHost : public QObject
 {
@@ -30,10 +31,12 @@ signals:
 private:
     void createEndpoints();
     bool startDiscovery();
-    void setInput(int line, bool level);
+    QList<Endpoint *> targetsOf(const Command &command) const;
+    void applyTo(Endpoint *endpoint, const Command &command);
+    QString applyToDiscovery(Endpoint *endpoint, const Command &command);
 
     VboardOptions options_;
     QList<Endpoint *> endpoints_;
-    QList<NetEndpoint *> netEndpoints_;
+    QHash<const Endpoint *, int> discoveryIndex_;
     DiscoveryResponder *discovery_ = nullptr;
 };

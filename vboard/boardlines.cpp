@@ -1,7 +1,5 @@
 #include "boardlines.h"
 
-#include "framebytes.h"
-#include "protocol.h"
 #include "zirvo_board.h"
 
 #include <algorithm>
@@ -19,11 +17,26 @@ uint32_t withBit(uint32_t word, int bit, bool level)
 } // namespace
 
 BoardLines::BoardLines(int inputCount, int outputCount, bool loopback, QObject *parent)
-    : QObject(parent), inputCount_(inputCount), outputCount_(outputCount), loopback_(loopback)
+    : QObject(parent), loopback_(loopback)
 {
+    reshape(inputCount, outputCount);
+}
+
+void BoardLines::clear()
+{
+    inputs_.fill(0);
+    outputs_.fill(0);
+    frame_ = 0;
+}
+
+void BoardLines::reshape(int inputCount, int outputCount)
+{
+    inputCount_ = inputCount;
+    outputCount_ = outputCount;
     const int groups = std::max(1, (std::max(inputCount, outputCount) + kGroupSize - 1) / kGroupSize);
     inputs_.fill(0, groups);
     outputs_.fill(0, groups);
+    emit reshaped();
 }
 
 uint32_t BoardLines::groupMask(int lineCount, int group)
@@ -78,21 +91,12 @@ void BoardLines::change(int group, uint32_t inputs, uint32_t outputs)
     inputs_[group] = inputs;
     outputs_[group] = outputs;
     ++frame_;
-    emit eventFrame(eventFrameOf(group, lastInputs, lastOutputs, frame_));
+    emit changed({static_cast<uint16_t>(group), inputs, outputs, lastInputs, lastOutputs, frame_});
 }
 
-QByteArray BoardLines::sampleEventFrame(int group) const
+LineEvent BoardLines::sampleEvent(int group) const
 {
-    return eventFrameOf(group, inputs_[group], outputs_[group], static_cast<uint8_t>(frame_ + 1));
-}
-
-QByteArray BoardLines::eventFrameOf(int group, uint32_t lastInputs, uint32_t lastOutputs, uint8_t frame) const
-{
-    using namespace zirvo::wire;
-    PayloadWriter payload(kOpEvent, 0);
-    payload.u16(static_cast<uint16_t>(group))
-        .u32(inputs_[group]).u32(outputs_[group])
-        .u32(lastInputs).u32(lastOutputs)
-        .u8(frame);
-    return frameBytes(payload.bytes());
+    const uint32_t inputs = inputs_[group];
+    const uint32_t outputs = outputs_[group];
+    return {static_cast<uint16_t>(group), inputs, outputs, inputs, outputs, static_cast<uint8_t>(frame_ + 1)};
 }

@@ -3,7 +3,8 @@
 // words after and before it.
 #pragma once
 
-#include <QByteArray>
+#include "lineevent.h"
+
 #include <QObject>
 #include <QVector>
 
@@ -30,19 +31,26 @@ public:
     void setInput(int line, bool level);
     void setInputWord(int group, uint32_t word);
 
-    // The event frame of the group's present state, carrying the next frame
-    // number without counting it: a sample for sending a cut frame.
-    QByteArray sampleEventFrame(int group) const;
+    // All lines off and the frame counter at 0, without events: as after a restart.
+    void clear();
+    // New line counts (another card type), every line off, without events.
+    void reshape(int inputCount, int outputCount);
+    // Counts frames that no event will carry: the next event shows the jump.
+    void skipFrames(int count) { frame_ = static_cast<uint8_t>(frame_ + count); }
+
+    // The event of the group's present state, carrying the next frame number
+    // without counting it: a sample for sending a cut frame.
+    LineEvent sampleEvent(int group) const;
 
     // The valid bits of a group for the given line count.
     static uint32_t groupMask(int lineCount, int group);
 
 signals:
-    void eventFrame(const QByteArray &frame);
+    void changed(const LineEvent &event);
+    void reshaped();
 
 private:
     void change(int group, uint32_t inputs, uint32_t outputs);
-    QByteArray eventFrameOf(int group, uint32_t inputs, uint32_t outputs, uint8_t frame) const;
 
     int inputCount_;
     int outputCount_;

@@ -2,10 +2,10 @@
 
 #include "cardtype.h"
 
-BoardProfile boardProfile(int cardType, int firmware, int maxPulsers, bool loopback)
+BoardProfile boardProfile(int cardType, int firmware, int maxPulsers, bool pulsersNeedFirmware, bool loopback)
 {
     const CardType type = cardTypeOf(cardType);
-    return {cardType, firmware, type.inputCount, type.outputCount, maxPulsers, loopback};
+    return {cardType, firmware, type.inputCount, type.outputCount, maxPulsers, pulsersNeedFirmware, loopback};
 }
 
 QString cardTypeName(int cardType)

@@ -15,6 +15,10 @@ public:
     explicit DelayedOff(BoardLines *lines, QObject *parent = nullptr);
 
     void start(int delayMs);
+    // Stops the delay without switching the line.
+    void cancel() { timer_.stop(); }
+    // Milliseconds until the line goes off; -1 when no delay runs.
+    int remainingMs() const { return timer_.isActive() ? timer_.remainingTime() : -1; }
 
 private:
     BoardLines *lines_;

@@ -1,36 +1,110 @@
 #include "endpoint.h"
 
 #include "faultbytes.h"
+#include "output.h"
+#include "requesthandler.h"
 
-Endpoint::Endpoint(const BoardProfile &profile, QObject *parent) : QObject(parent), board_(profile)
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+Endpoint::Endpoint(const BoardProfile &profile, const BoardSettings &settings, QObject *parent)
+    : QObject(parent), board_(profile), settings_(settings)
 {
-    connect(&board_.lines(), &BoardLines::eventFrame, this, &Endpoint::broadcast);
+    connect(&board_.lines(), &BoardLines::changed, this, [this](const LineEvent &event) {
+        if (!silenced())
+            eventFaults_.pass(event, [this](const LineEvent &passed) { sendEvent(passed); });
+    });
 }
 
-void Endpoint::setAnswerDelay(int ms)
+void Endpoint::setLatency(int ms, int jitterMs)
 {
-    answerDelayMs_ = ms;
-    for (ClientSession *session : qAsConst(sessions_))
-        session->setAnswerDelay(ms);
+    settings_.latencyMs = ms;
+    settings_.jitterMs = jitterMs;
+}
+
+void Endpoint::setMuted(bool muted)
+{
+    muted_ = muted;
+    if (!muted)
+        flushSessions();
 }
 
 void Endpoint::sendGarbage(int count)
 {
-    broadcast(randomGarbage(count));
+    const QByteArray bytes = randomGarbage(count);
+    for (ClientSession *session : qAsConst(sessions_))
+        session->queueBytes(bytes);
 }
 
 void Endpoint::sendCutFrame()
 {
-    broadcast(cutFrame(board_.lines().sampleEventFrame(0)));
+    const QByteArray cut = cutFrame(eventFrameBytes(board_.lines().sampleEvent(0)));
+    for (ClientSession *session : qAsConst(sessions_))
+        session->queueBytes(cut);
+}
+
+void Endpoint::reset()
+{
+    eventFaults_.clear();
+    board_.reset();
+}
+
+void Endpoint::setIdentity(int cardType, int firmware)
+{
+    eventFaults_.clear();
+    board_.setIdentity(cardType, firmware);
+    settings_.cardType = cardType;
+    settings_.firmware = firmware;
+}
+
+int Endpoint::clientCount() const
+{
+    return static_cast<int>(std::count_if(sessions_.begin(), sessions_.end(),
+                                          [](const ClientSession *session) { return session->active(); }));
+}
+
+quint64 Endpoint::foldedEvents() const
+{
+    quint64 folded = foldedByGone_;
+    for (const ClientSession *session : sessions_)
+        folded += session->foldedEvents();
+    return folded;
+}
+
+int Endpoint::frameDelayMs()
+{
+    if (settings_.jitterMs == 0)
+        return settings_.latencyMs;
+    const int jitter = QRandomGenerator::global()->bounded(-settings_.jitterMs, settings_.jitterMs + 1);
+    return std::max(0, settings_.latencyMs + jitter);
+}
+
+void Endpoint::logRequest(int client, const std::vector<uint8_t> &request, std::optional<int> result)
+{
+    if (!logging_)
+        return;
+    printLine(QString("log t=%1 board=%2 client=%3 %4 result=%5")
+                  .arg(secondsSinceStart(), 0, 'f', 6)
+                  .arg(id())
+                  .arg(client)
+                  .arg(describeRequest(request), result ? QString::number(*result) : QString("none")));
 }
 
 ClientSession *Endpoint::addSession(ClientLink link, QObject *owner)
 {
-    auto *session = new ClientSession(&board_, std::move(link), owner);
-    session->setAnswerDelay(answerDelayMs_);
+    auto *session = new ClientSession(this, nextClientId_++, std::move(link), owner);
     sessions_.append(session);
     connect(session, &QObject::destroyed, this, [this, session] { sessions_.removeOne(session); });
     return session;
+}
+
+void Endpoint::detachSession(ClientSession *session)
+{
+    if (!sessions_.removeOne(session))
+        return;
+    foldedByGone_ += session->foldedEvents();
+    session->detach();
 }
 
 void Endpoint::closeSessions()
@@ -40,8 +114,14 @@ void Endpoint::closeSessions()
         session->close();
 }
 
-void Endpoint::broadcast(const QByteArray &bytes)
+void Endpoint::flushSessions()
 {
     for (ClientSession *session : qAsConst(sessions_))
-        session->send(bytes);
+        session->flush();
+}
+
+void Endpoint::sendEvent(const LineEvent &event)
+{
+    for (ClientSession *session : qAsConst(sessions_))
+        session->queueEvent(event);
 }

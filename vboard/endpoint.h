@@ -1,25 +1,36 @@
 // One served board and its clients: the transport-independent part of an
-// endpoint. Events go to every client; faults (answer delay, garbage, cut
-// frames) apply to every client.
+// endpoint, with the faults and timing a test can set on it. Events go to
+// every client through the board's event faults; latency, mutes and request
+// faults apply to every client.
 #pragma once
 
 #include "boardprofile.h"
+#include "boardsettings.h"
 #include "clientsession.h"
+#include "eventfaults.h"
+#include "requestfaults.h"
 #include "virtualboard.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-class Endpoint : public QObject
+class Endpoint : public QObject, public SessionHost
 {
     Q_OBJECT
 
 public:
-    explicit Endpoint(const BoardProfile &profile, QObject *parent = nullptr);
+    Endpoint(const BoardProfile &profile, const BoardSettings &settings, QObject *parent = nullptr);
 
-    VirtualBoard &board() { return board_; }
+    VirtualBoard &board() override { return board_; }
+    const VirtualBoard &board() const { return board_; }
+    const BoardSettings &settings() const { return settings_; }
 
+    // How status and the log name the board: "net:ADDR:PORT", "serial:PATH", "pcie:N".
+    virtual QString id() const = 0;
+    // Whether a command's @target names this board (its id or a short form).
+    virtual bool matches(const QString &target) const = 0;
     // Starts serving; on failure says why.
     virtual bool start(QString *error) = 0;
     // The line printed once the endpoint serves, e.g. "ready net 127.0.0.1:6000".
@@ -27,30 +38,56 @@ public:
     // Goes away for a while: no connections, no bytes in or out.
     virtual void suspend(int ms) = 0;
 
-    void setAnswerDelay(int ms);
+    virtual Transport transport() const = 0;
+    // Refuses the next count opens with result; count 0 ends refusing.
+    virtual void refuseOpens(int result, int count) = 0;
+    // Transport-specific settings; the others ignore them.
+    virtual void setExclusive(bool) {}
+    virtual void setBaud(int) {}
+    // Status fields of the transport, such as a serial board's "baud=115200".
+    virtual QStringList transportStatus() const { return {}; }
+
+    void setAnswerDelay(int ms) { answerDelayMs_ = ms; }
+    void setLatency(int ms, int jitterMs);
+    void setMuted(bool muted);
+    void setLogging(bool on) { logging_ = on; }
     void sendGarbage(int count);
     void sendCutFrame();
+    RequestFaults &requestFaults() { return requestFaults_; }
+    EventFaults &eventFaults() { return eventFaults_; }
+    void reset();
+    void setIdentity(int cardType, int firmware);
+
+    bool muted() const { return muted_; }
+    int clientCount() const;
+    quint64 foldedEvents() const;
+
+    // SessionHost
+    bool silenced() const override { return muted_; }
+    int answerDelayMs() const override { return answerDelayMs_; }
+    int frameDelayMs() override;
+    std::optional<int> takeRequestFault(uint8_t op) override { return requestFaults_.take(op); }
+    void logRequest(int client, const std::vector<uint8_t> &request, std::optional<int> result) override;
 
 protected:
     // The session lives as long as owner (the client's connection).
     ClientSession *addSession(ClientLink link, QObject *owner);
+    // The session's connection is gone: it gets nothing more.
+    void detachSession(ClientSession *session);
     void closeSessions();
-
-    // Serves a connected stream socket (TCP or local) until it disconnects.
-    template <typename Socket>
-    void serveSocket(Socket *socket)
-    {
-        ClientSession *session = addSession({[socket](const QByteArray &bytes) { socket->write(bytes); },
-                                             [socket] { socket->abort(); }},
-                                            socket);
-        connect(socket, &Socket::readyRead, session, [socket, session] { session->receive(socket->readAll()); });
-        connect(socket, &Socket::disconnected, socket, &QObject::deleteLater);
-    }
+    void flushSessions();
 
 private:
-    void broadcast(const QByteArray &bytes);
+    void sendEvent(const LineEvent &event);
 
     VirtualBoard board_;
+    BoardSettings settings_;
     QList<ClientSession *> sessions_;
+    RequestFaults requestFaults_;
+    EventFaults eventFaults_;
     int answerDelayMs_ = 0;
+    bool muted_ = false;
+    bool logging_ = false;
+    int nextClientId_ = 1;
+    quint64 foldedByGone_ = 0;   // events folded for clients that have left
 };

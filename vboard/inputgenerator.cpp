@@ -24,11 +24,12 @@ InputGenerator::InputGenerator(BoardLines *lines, InputPattern pattern, double r
     timer_.setInterval(kTickMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &InputGenerator::catchUp);
+    connect(lines_, &BoardLines::reshaped, this, [this] { walkPosition_ = -1; });   // another card: start over
 }
 
 void InputGenerator::start()
 {
-    if (pattern_ == InputPattern::None || lines_->inputCount() == 0)
+    if (pattern_ == InputPattern::None)
         return;
     clock_.start();
     timer_.start();
@@ -56,6 +57,8 @@ void InputGenerator::step()
 // One lit line moves up by one; a move within a group is one event.
 void InputGenerator::walk()
 {
+    if (lines_->inputCount() == 0)
+        return;
     const int from = walkPosition_;
     const int to = (from + 1) % lines_->inputCount();
     walkPosition_ = to;
@@ -88,6 +91,8 @@ void InputGenerator::count()
 
 void InputGenerator::toggleRandomLine()
 {
+    if (lines_->inputCount() == 0)
+        return;
     const int line = static_cast<int>(QRandomGenerator::global()->bounded(lines_->inputCount()));
     lines_->setInput(line, !lines_->input(line));
 }

@@ -3,7 +3,7 @@
 // not need a timer per change and late ticks catch up.
 #pragma once
 
-#include "options.h"
+#include "boardsettings.h"
 
 #include <QElapsedTimer>
 #include <QObject>

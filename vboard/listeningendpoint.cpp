@@ -1,6 +1,7 @@
 #include "listeningendpoint.h"
 
-#include <QTextStream>
+#include "output.h"
+#include "zirvo_board.h"
 
 namespace {
 
@@ -8,7 +9,8 @@ constexpr int kRetryMs = 1000;
 
 } // namespace
 
-ListeningEndpoint::ListeningEndpoint(const BoardProfile &profile, QObject *parent) : Endpoint(profile, parent)
+ListeningEndpoint::ListeningEndpoint(const BoardProfile &profile, const BoardSettings &settings, QObject *parent)
+    : Endpoint(profile, settings, parent), exclusive_(settings.exclusive)
 {
     resumeTimer_.setSingleShot(true);
     connect(&resumeTimer_, &QTimer::timeout, this, &ListeningEndpoint::resume);
@@ -21,12 +23,30 @@ void ListeningEndpoint::suspend(int ms)
     resumeTimer_.start(ms);
 }
 
+void ListeningEndpoint::refuseOpens(int result, int count)
+{
+    refusalResult_ = result;
+    refusalsLeft_ = count;
+}
+
 // Someone may have taken the address meanwhile: keep trying rather than give up.
 void ListeningEndpoint::resume()
 {
     QString error;
     if (listen(&error))
         return;
-    QTextStream(stderr) << error << ", retrying\n";
+    printError(error + ", retrying");
     resumeTimer_.start(kRetryMs);
+}
+
+// A busy board refuses as the library reports a port it cannot open.
+std::optional<int> ListeningEndpoint::refusalOfNewClient()
+{
+    if (exclusive_ && clientCount() > 0)
+        return ZIRVO_ERR_OPEN;
+    if (refusalsLeft_ > 0) {
+        --refusalsLeft_;
+        return refusalResult_;
+    }
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "commandreader.h"
 #include "options.h"
 #include "quitsignals.h"
+#include "scenario.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kServeError = 1;
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "zirvo-vboard: " << message << "\nTry 'zirvo-vboard --help'.\n";
+    return kUsageError;
+}
 
 } // namespace
 
@@ -27,19 +34,26 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << parsed.text;
         return 0;
     }
-    if (parsed.outcome == ParsedOptions::Invalid) {
-        QTextStream(stderr) << "zirvo-vboard: " << parsed.text << "\nTry 'zirvo-vboard --help'.\n";
-        return kUsageError;
+    if (parsed.outcome == ParsedOptions::Invalid)
+        return usageError(parsed.text);
+    Scenario scenario;
+    if (!parsed.options.scriptPath.isEmpty()) {
+        const QString error = readScenario(parsed.options.scriptPath, &scenario);
+        if (!error.isEmpty())
+            return usageError(error);
     }
 
     quitOnTerminationSignals(app);
     BoardHost host(parsed.options);
     CommandReader commands;
+    ScenarioRunner script(scenario);
     QObject::connect(&commands, &CommandReader::command, &host, &BoardHost::apply);
+    QObject::connect(&script, &ScenarioRunner::command, &host, &BoardHost::apply);
     QObject::connect(&host, &BoardHost::quitRequested, &app, &QCoreApplication::quit);
     if (!parsed.options.keepRunning)
         QObject::connect(&commands, &CommandReader::endOfInput, &app, &QCoreApplication::quit);
     if (!host.start())
         return kServeError;
+    script.start();
     return app.exec();
 }

@@ -2,8 +2,9 @@
 
 #include <QTcpSocket>
 
-NetEndpoint::NetEndpoint(const NetAddress &address, const BoardProfile &profile, QObject *parent)
-    : ListeningEndpoint(profile, parent), address_(address)
+NetEndpoint::NetEndpoint(const NetAddress &address, const BoardProfile &profile, const BoardSettings &settings,
+                         QObject *parent)
+    : ListeningEndpoint(profile, settings, parent), address_(address)
 {
     connect(&server_, &QTcpServer::newConnection, this, &NetEndpoint::acceptClients);
 }
@@ -19,6 +20,11 @@ bool NetEndpoint::start(QString *error)
 QString NetEndpoint::readyLine() const
 {
     return "ready net " + hostAndPort();
+}
+
+bool NetEndpoint::matches(const QString &target) const
+{
+    return target == QString::number(address_.port) || target == hostAndPort() || target == id();
 }
 
 QString NetEndpoint::hostAndPort() const

@@ -11,10 +11,15 @@ class NetEndpoint : public ListeningEndpoint
     Q_OBJECT
 
 public:
-    NetEndpoint(const NetAddress &address, const BoardProfile &profile, QObject *parent = nullptr);
+    NetEndpoint(const NetAddress &address, const BoardProfile &profile, const BoardSettings &settings,
+                QObject *parent = nullptr);
 
     bool start(QString *error) override;
     QString readyLine() const override;
+    QString id() const override { return "net:" + hostAndPort(); }
+    Transport transport() const override { return Transport::Net; }
+    // PORT, ADDR:PORT or net:ADDR:PORT.
+    bool matches(const QString &target) const override;
 
     // Address and port as served (the system's choice when 0 was asked for).
     QString hostAndPort() const;

@@ -1,12 +1,11 @@
 // The command line of zirvo-vboard.
 #pragma once
 
+#include "boardsettings.h"
+
 #include <QHostAddress>
 #include <QString>
-#include <QStringList>
 #include <QVector>
-
-enum class InputPattern { None, Walk, Count, Random };
 
 struct NetAddress {
     QString text;          // the address as given, reported by discovery
@@ -14,17 +13,20 @@ struct NetAddress {
     quint16 port = 6000;   // 0 lets the system pick one
 };
 
+// One board to serve: where, and its settings.
+struct BoardSpec {
+    Transport transport = Transport::Net;
+    NetAddress net;
+    QString serialPath;
+    int pcie = 0;
+    BoardSettings settings;
+};
+
 struct VboardOptions {
-    QVector<NetAddress> net;
-    QStringList serial;
-    QVector<int> pcie;
+    QVector<BoardSpec> boards;   // network, then serial, then PCIe boards, each kind in the order given
     bool discovery = false;
-    int cardType = 7;
-    int firmware = 12;
-    InputPattern inputs = InputPattern::None;
-    double rateHz = 1.0;
-    bool loopback = false;
     bool keepRunning = false;
+    QString scriptPath;
 };
 
 struct ParsedOptions {

@@ -12,8 +12,9 @@ constexpr int kProbeMs = 200;
 
 } // namespace
 
-PcieEndpoint::PcieEndpoint(int boardNumber, const BoardProfile &profile, QObject *parent)
-    : ListeningEndpoint(profile, parent),
+PcieEndpoint::PcieEndpoint(int boardNumber, const BoardProfile &profile, const BoardSettings &settings,
+                           QObject *parent)
+    : ListeningEndpoint(profile, settings, parent),
       boardNumber_(boardNumber),
       path_(QString::fromStdString(zirvo::pcieSocketPath(boardNumber)))
 {

@@ -10,10 +10,14 @@ class PcieEndpoint : public ListeningEndpoint
     Q_OBJECT
 
 public:
-    PcieEndpoint(int boardNumber, const BoardProfile &profile, QObject *parent = nullptr);
+    PcieEndpoint(int boardNumber, const BoardProfile &profile, const BoardSettings &settings,
+                 QObject *parent = nullptr);
 
     bool start(QString *error) override;
     QString readyLine() const override;
+    QString id() const override { return QString("pcie:%1").arg(boardNumber_); }
+    Transport transport() const override { return Transport::Pcie; }
+    bool matches(const QString &target) const override { return target == id(); }
 
 protected:
     bool listen(QString *error) override;

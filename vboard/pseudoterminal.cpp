@@ -1,5 +1,6 @@
 #include "pseudoterminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,27 +59,27 @@ bool PseudoTerminal::open(QString *error)
     return true;
 }
 
-QByteArray PseudoTerminal::readAvailable()
+QByteArray PseudoTerminal::read(qint64 maxBytes)
 {
     QByteArray bytes;
     char chunk[4096];
     ssize_t count;
-    while ((count = ::read(master_, chunk, sizeof chunk)) > 0)
+    while (bytes.size() < maxBytes
+           && (count = ::read(master_, chunk, std::min<size_t>(sizeof chunk, maxBytes - bytes.size()))) > 0)
         bytes.append(chunk, static_cast<int>(count));
     return bytes;
 }
 
-void PseudoTerminal::writeOrDrop(const QByteArray &bytes)
+qint64 PseudoTerminal::writeSome(const char *data, qint64 size)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(master_, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(master_, data + written, static_cast<size_t>(size - written));
+        if (count < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return;   // full (nobody reads) or gone: drop the rest
-        data += written;
-        left -= written;
+        if (count <= 0)
+            break;   // full: the rest waits
+        written += count;
     }
+    return written;
 }

@@ -18,10 +18,11 @@ public:
     int masterDescriptor() const { return master_; }
     const QString &slavePath() const { return slavePath_; }
 
-    // Everything the master can read now.
-    QByteArray readAvailable();
-    // Writes without blocking; what does not fit is dropped.
-    void writeOrDrop(const QByteArray &bytes);
+    // What the master can read now, up to maxBytes.
+    QByteArray read(qint64 maxBytes);
+    // Writes what fits without blocking; returns how many bytes that was
+    // (0 while the terminal is full, as when nobody reads it).
+    qint64 writeSome(const char *data, qint64 size);
 
 private:
     int master_ = -1;

@@ -30,6 +30,7 @@ public:
 
     void start();
     void stop();   // back to the idle level, without finished()
+    void halt() { timer_.stop(); }   // where it is, without finished()
 
 signals:
     void finished();

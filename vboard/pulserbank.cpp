@@ -3,6 +3,8 @@
 #include "boardlines.h"
 #include "zirvo_board.h"
 
+#include <algorithm>
+
 PulserBank::PulserBank(BoardLines *lines, int maximum, QObject *parent)
     : QObject(parent), lines_(lines), maximum_(maximum)
 {
@@ -37,6 +39,22 @@ void PulserBank::stopAll()
     const QList<int> lines = running_.keys();
     for (int line : lines)
         stop(line);
+}
+
+void PulserBank::discardAll()
+{
+    const QList<int> lines = running_.keys();
+    for (int line : lines) {
+        running_.value(line)->halt();
+        remove(line);
+    }
+}
+
+QList<int> PulserBank::busyLines() const
+{
+    QList<int> lines = running_.keys();
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 void PulserBank::remove(int line)

@@ -21,7 +21,12 @@ public:
     // ZIRVO_OK, or ZIRVO_ERR_PULSER_NONE when the line has no running generator.
     int stop(int line);
     void stopAll();
+    // Ends every generator without driving its line (the lines are cleared anyway).
+    void discardAll();
     bool busy(int line) const { return running_.contains(line); }
+    // The lines whose generators run, in ascending order.
+    QList<int> busyLines() const;
+    void setMaximum(int maximum) { maximum_ = maximum; }
 
 private:
     void remove(int line);

@@ -4,6 +4,8 @@
 #include "virtualboard.h"
 #include "zirvo_board.h"
 
+#include <functional>
+
 using namespace zirvo::wire;
 
 namespace {
@@ -113,27 +115,38 @@ bool unsupported(VirtualBoard &, PayloadReader &, Reply &reply)
     return true;
 }
 
-Handler handlerOf(uint8_t op)
+struct Operation {
+    uint8_t op;
+    const char *name;        // as commands and the log name it
+    const char *arguments;   // the argument fields: name:u8 or name:u16, in order
+    Handler handler;
+};
+
+const Operation kOperations[] = {
+    {kOpPing, "ping", "", ping},
+    {kOpInfo, "info", "", info},
+    {kOpFrameNo, "frame", "", frameNo},
+    {kOpReadIn, "read-in", "group:u16", readValue<uint32_t, &VirtualBoard::readInputs>},
+    {kOpReadOut, "read-out", "group:u16", readValue<uint32_t, &VirtualBoard::readOutputs>},
+    {kOpReadOutBit, "read-bit", "line:u16", readValue<uint8_t, &VirtualBoard::readOutput>},
+    {kOpWriteOutBit, "write", "line:u16 level:u8", writeOutputBit},
+    {kOpDelayOff, "delay-off", "step:u8 multiple:u8", delayOff},
+    {kOpPulserBusy, "pulser-busy", "line:u16", readValue<uint8_t, &VirtualBoard::pulserBusy>},
+    {kOpPulserPulse, "pulse", "line:u16 positive:u8 count:u16 high:u16 low:u16 first:u16", pulserPulse},
+    {kOpPulserStop, "pulse-stop", "line:u16", pulserStop},
+};
+
+const Operation *operationOf(uint8_t op)
 {
-    switch (op) {
-    case kOpPing: return ping;
-    case kOpInfo: return info;
-    case kOpFrameNo: return frameNo;
-    case kOpReadIn: return readValue<uint32_t, &VirtualBoard::readInputs>;
-    case kOpReadOut: return readValue<uint32_t, &VirtualBoard::readOutputs>;
-    case kOpReadOutBit: return readValue<uint8_t, &VirtualBoard::readOutput>;
-    case kOpWriteOutBit: return writeOutputBit;
-    case kOpDelayOff: return delayOff;
-    case kOpPulserBusy: return readValue<uint8_t, &VirtualBoard::pulserBusy>;
-    case kOpPulserPulse: return pulserPulse;
-    case kOpPulserStop: return pulserStop;
-    default: return unsupported;
+    for (const Operation &operation : kOperations) {
+        if (operation.op == op)
+            return &operation;
     }
+    return nullptr;
 }
 
-} // namespace
-
-std::optional<std::vector<uint8_t>> answerRequest(VirtualBoard &board, const std::vector<uint8_t> &request)
+std::optional<std::vector<uint8_t>> replyOf(const std::vector<uint8_t> &request,
+                                            const std::function<bool(uint8_t op, PayloadReader &, Reply &)> &fill)
 {
     PayloadReader args(request);
     const uint8_t op = args.u8();
@@ -141,7 +154,61 @@ std::optional<std::vector<uint8_t>> answerRequest(VirtualBoard &board, const std
     if (!args.ok())
         return std::nullopt;
     Reply reply(op, seq);
-    if (!handlerOf(op)(board, args, reply))
+    if (!fill(op, args, reply))
         return std::nullopt;
     return reply.bytes();
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> answerRequest(VirtualBoard &board, const std::vector<uint8_t> &request)
+{
+    return replyOf(request, [&board](uint8_t op, PayloadReader &args, Reply &reply) {
+        const Operation *operation = operationOf(op);
+        return (operation ? operation->handler : unsupported)(board, args, reply);
+    });
+}
+
+std::optional<std::vector<uint8_t>> refuseRequest(const std::vector<uint8_t> &request, int result)
+{
+    return replyOf(request, [result](uint8_t, PayloadReader &, Reply &reply) {
+        reply.setResult(result);
+        return true;
+    });
+}
+
+int operationNamed(const QString &name)
+{
+    for (const Operation &operation : kOperations) {
+        if (name == QLatin1String(operation.name))
+            return operation.op;
+    }
+    return -1;
+}
+
+QStringList operationNames()
+{
+    QStringList names;
+    for (const Operation &operation : kOperations)
+        names << operation.name;
+    return names;
+}
+
+QString describeRequest(const std::vector<uint8_t> &request)
+{
+    PayloadReader fields(request);
+    const uint8_t op = fields.u8();
+    fields.u8();   // seq
+    const Operation *operation = operationOf(op);
+    if (!operation)
+        return QString("op=0x%1").arg(op, 2, 16, QLatin1Char('0'));
+    QString text = QString("op=%1").arg(operation->name);
+    const QStringList arguments = QString(operation->arguments).split(' ', Qt::SkipEmptyParts);
+    for (const QString &argument : arguments) {
+        const uint32_t value = argument.endsWith("u16") ? fields.u16() : fields.u8();
+        if (!fields.ok())
+            break;
+        text += QString(" %1=%2").arg(argument.section(':', 0, 0)).arg(value);
+    }
+    return text;
 }

@@ -1,16 +1,24 @@
 #include "serialendpoint.h"
 
+#include "output.h"
+#include "protocol.h"
+#include "serialports.h"
+
 #include <QFile>
 #include <QFileInfo>
 
-SerialEndpoint::SerialEndpoint(const QString &linkPath, const BoardProfile &profile, QObject *parent)
-    : Endpoint(profile, parent), linkPath_(linkPath)
+SerialEndpoint::SerialEndpoint(const QString &linkPath, const BoardProfile &profile, const BoardSettings &settings,
+                               QObject *parent)
+    : Endpoint(profile, settings, parent), linkPath_(linkPath), line_(&terminal_, settings.baud)
 {
     muteTimer_.setSingleShot(true);
+    connect(&muteTimer_, &QTimer::timeout, this, &SerialEndpoint::flushSessions);
 }
 
 SerialEndpoint::~SerialEndpoint()
 {
+    if (!announcement_.isEmpty())
+        QFile::remove(announcement_);
     removeLink();
 }
 
@@ -18,9 +26,18 @@ bool SerialEndpoint::start(QString *error)
 {
     if (!terminal_.open(error) || !placeLink(error))
         return false;
-    notifier_ = std::make_unique<QSocketNotifier>(terminal_.masterDescriptor(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &SerialEndpoint::readTerminal);
-    session_ = addSession({[this](const QByteArray &bytes) { send(bytes); }, [] {}}, this);
+    line_.start();
+    session_ = addSession({[this] { return line_.room(); }, [this](const QByteArray &bytes) { line_.send(bytes); },
+                           [] {}},
+                          this);
+    connect(&line_, &SerialLine::writable, session_, &ClientSession::flush);
+    connect(&line_, &SerialLine::received, this, &SerialEndpoint::receive);
+    connect(session_, &ClientSession::inputWanted, this, [this] { line_.setReading(true); });
+    // Without the announcement the board still serves; the port lister just does not see it.
+    QString announceError;
+    announcement_ = announceSerialPort(QFileInfo(linkPath_).absoluteFilePath(), &announceError);
+    if (announcement_.isEmpty())
+        printError(announceError);
     return true;
 }
 
@@ -29,9 +46,22 @@ QString SerialEndpoint::readyLine() const
     return QString("ready serial %1 %2").arg(linkPath_, terminal_.slavePath());
 }
 
+bool SerialEndpoint::matches(const QString &target) const
+{
+    return target == linkPath_ || target == id()
+           || QFileInfo(target).absoluteFilePath() == QFileInfo(linkPath_).absoluteFilePath();
+}
+
 void SerialEndpoint::suspend(int ms)
 {
     muteTimer_.start(ms);
+}
+
+void SerialEndpoint::refuseOpens(int result, int count)
+{
+    requestFaults().remove(zirvo::wire::kOpInfo);
+    if (count > 0)
+        requestFaults().add(zirvo::wire::kOpInfo, result, count);
 }
 
 // Only a symbolic link may be replaced: anything else at the path is not ours.
@@ -59,15 +89,11 @@ void SerialEndpoint::removeLink()
         QFile::remove(linkPath_);
 }
 
-void SerialEndpoint::readTerminal()
+void SerialEndpoint::receive(const QByteArray &bytes)
 {
-    const QByteArray bytes = terminal_.readAvailable();
-    if (!muteTimer_.isActive())
-        session_->receive(bytes);
-}
-
-void SerialEndpoint::send(const QByteArray &bytes)
-{
-    if (!muteTimer_.isActive())
-        terminal_.writeOrDrop(bytes);
+    if (muteTimer_.isActive())
+        return;
+    session_->receive(bytes);
+    if (!session_->acceptsInput())
+        line_.setReading(false);
 }

@@ -21,6 +21,9 @@ public:
 
     const BoardProfile &profile() const { return profile_; }
     BoardLines &lines() { return lines_; }
+    const BoardLines &lines() const { return lines_; }
+    QList<int> busyPulsers() const { return pulsers_.busyLines(); }
+    int delayedOffRemainingMs() const { return delayedOff_.remainingMs(); }
 
     int readInputs(int group, uint32_t *word) const;
     int readOutputs(int group, uint32_t *word) const;
@@ -31,9 +34,16 @@ public:
     int startPulser(int line, const PulseTrain &train);
     int stopPulser(int line);
 
+    // As after a restart: every line off, generators and the delayed output
+    // stopped, frame counter 0; no events are sent.
+    void reset();
+    // Becomes a board of another card type and firmware, reset.
+    void setIdentity(int cardType, int firmware);
+
 private:
     bool validGroup(int group) const { return group >= 0 && group < lines_.groupCount(); }
     bool validOutput(int line) const { return line >= 0 && line < lines_.outputCount(); }
+    int pulsersRefused() const;
 
     BoardProfile profile_;
     BoardLines lines_;

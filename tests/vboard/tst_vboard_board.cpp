@@ -67,36 +67,45 @@ private slots:
 
     void answersRequests_data()
     {
+        QTest::addColumn<QString>("firmware");
         QTest::addColumn<Bytes>("request");
         QTest::addColumn<Bytes>("reply");   // result code and values
-        // A card of type 255: 160 inputs and outputs in 5 groups; firmware 9.
-        QTest::newRow("ping") << Bytes{kOpPing, 1} << Bytes{0};
-        QTest::newRow("info") << Bytes{kOpInfo, 2} << Bytes{0, 9, 255};
-        QTest::newRow("frame number") << Bytes{kOpFrameNo, 3} << Bytes{0, 0};
-        QTest::newRow("read inputs, last group") << Bytes{kOpReadIn, 4, 4, 0} << Bytes{0, 0, 0, 0, 0};
-        QTest::newRow("read inputs, no such group") << Bytes{kOpReadIn, 5, 5, 0} << Bytes{16};
-        QTest::newRow("read outputs, no such group") << Bytes{kOpReadOut, 6, 0, 1} << Bytes{16};
-        QTest::newRow("read output, last line") << Bytes{kOpReadOutBit, 7, 159, 0} << Bytes{0, 0};
-        QTest::newRow("read output, no such line") << Bytes{kOpReadOutBit, 8, 160, 0} << Bytes{16};
-        QTest::newRow("write output, no such line") << Bytes{kOpWriteOutBit, 9, 160, 0, 1} << Bytes{16};
-        QTest::newRow("delay off, secondevery 17") << Bytes{kOpDelayOff, 10, 17, 1} << Bytes{5};
-        QTest::newRow("delay off, secondevery 21") << Bytes{kOpDelayOff, 11, 21, 1} << Bytes{5};
-        QTest::newRow("busy, idle line") << Bytes{kOpPulserBusy, 12, 3, 0} << Bytes{0, 0};
-        QTest::newRow("busy, no such line") << Bytes{kOpPulserBusy, 13, 160, 0} << Bytes{16};
-        QTest::newRow("pulse, no such line") << Bytes{kOpPulserPulse, 14, 160, 0, 1, 1, 0, 1, 0, 1, 0, 0, 0}
+        // A card of type 255: 160 inputs and outputs in 5 groups.
+        QTest::newRow("ping") << "11" << Bytes{kOpPing, 1} << Bytes{0};
+        QTest::newRow("info") << "9" << Bytes{kOpInfo, 2} << Bytes{0, 9, 255};
+        QTest::newRow("frame number") << "11" << Bytes{kOpFrameNo, 3} << Bytes{0, 0};
+        QTest::newRow("read inputs, last group") << "11" << Bytes{kOpReadIn, 4, 4, 0} << Bytes{0, 0, 0, 0, 0};
+        QTest::newRow("read inputs, no such group") << "11" << Bytes{kOpReadIn, 5, 5, 0} << Bytes{16};
+        QTest::newRow("read outputs, no such group") << "11" << Bytes{kOpReadOut, 6, 0, 1} << Bytes{16};
+        QTest::newRow("read output, last line") << "11" << Bytes{kOpReadOutBit, 7, 159, 0} << Bytes{0, 0};
+        QTest::newRow("read output, no such line") << "11" << Bytes{kOpReadOutBit, 8, 160, 0} << Bytes{16};
+        QTest::newRow("write output, no such line") << "11" << Bytes{kOpWriteOutBit, 9, 160, 0, 1} << Bytes{16};
+        QTest::newRow("delay off, secondevery 17") << "11" << Bytes{kOpDelayOff, 10, 17, 1} << Bytes{5};
+        QTest::newRow("delay off, secondevery 21") << "11" << Bytes{kOpDelayOff, 11, 21, 1} << Bytes{5};
+        QTest::newRow("delay off, multiple 0") << "11" << Bytes{kOpDelayOff, 12, 18, 0} << Bytes{5};
+        QTest::newRow("delay off, multiple 10") << "11" << Bytes{kOpDelayOff, 13, 20, 10} << Bytes{5};
+        QTest::newRow("busy, idle line") << "11" << Bytes{kOpPulserBusy, 14, 3, 0} << Bytes{0, 0};
+        QTest::newRow("busy, no such line") << "11" << Bytes{kOpPulserBusy, 15, 160, 0} << Bytes{16};
+        QTest::newRow("pulse, no such line") << "11" << Bytes{kOpPulserPulse, 16, 160, 0, 1, 1, 0, 1, 0, 1, 0, 0, 0}
                                              << Bytes{16};
-        QTest::newRow("stop, no generator") << Bytes{kOpPulserStop, 15, 3, 0} << Bytes{14};
-        QTest::newRow("stop, no such line") << Bytes{kOpPulserStop, 16, 160, 0} << Bytes{16};
-        QTest::newRow("stop all, none running") << Bytes{kOpPulserStop, 17, 0xFF, 0xFF} << Bytes{0};
-        QTest::newRow("unknown op") << Bytes{0x33, 18} << Bytes{25};
-        QTest::newRow("event op is no request") << Bytes{kOpEvent, 19} << Bytes{25};
+        QTest::newRow("stop, no generator") << "11" << Bytes{kOpPulserStop, 17, 3, 0} << Bytes{14};
+        QTest::newRow("stop, no such line") << "11" << Bytes{kOpPulserStop, 18, 160, 0} << Bytes{16};
+        QTest::newRow("stop all, none running") << "11" << Bytes{kOpPulserStop, 19, 0xFF, 0xFF} << Bytes{0};
+        // Network boards run pulse generators from firmware 11 on.
+        QTest::newRow("busy, firmware 10") << "10" << Bytes{kOpPulserBusy, 20, 3, 0} << Bytes{25};
+        QTest::newRow("pulse, firmware 10") << "10" << Bytes{kOpPulserPulse, 21, 3, 0, 1, 1, 0, 1, 0, 1, 0, 0, 0}
+                                            << Bytes{25};
+        QTest::newRow("stop all, firmware 10") << "10" << Bytes{kOpPulserStop, 22, 0xFF, 0xFF} << Bytes{25};
+        QTest::newRow("unknown op") << "11" << Bytes{0x33, 23} << Bytes{25};
+        QTest::newRow("event op is no request") << "11" << Bytes{kOpEvent, 24} << Bytes{25};
     }
 
     void answersRequests()
     {
+        QFETCH(QString, firmware);
         QFETCH(Bytes, request);
         QFETCH(Bytes, reply);
-        QVERIFY(startBoard({"--card-type", "255", "--firmware", "9"}));
+        QVERIFY(startBoard({"--card-type", "255", "--firmware", firmware}));
         FramePeer *peer = connectPeer();
         PayloadWriter writer(request[0], request[1]);
         for (std::size_t i = 2; i < request.size(); ++i)

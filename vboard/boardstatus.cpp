@@ -49,6 +49,7 @@ QString statusLine(const Endpoint &endpoint)
         QString("muted=%1").arg(endpoint.muted() ? "yes" : "no"),
         QString("latency=%1").arg(endpoint.settings().latencyMs),
         QString("jitter=%1").arg(endpoint.settings().jitterMs),
+        QString("queued=%1").arg(endpoint.queuedEvents()),
         QString("folded=%1").arg(endpoint.foldedEvents()),
     };
     return (fields + endpoint.transportStatus()).join(' ');

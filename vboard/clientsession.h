@@ -55,6 +55,7 @@ public:
     // Refused or disconnected: no client of the board any more.
     bool active() const { return !refusal_ && !detached_; }
     quint64 foldedEvents() const { return queue_.foldedEvents(); }
+    int queuedEvents() const { return queue_.eventCount(); }
 
     // False while answers back up: the transport then leaves the client's
     // bytes unread, so a client that sends without reading is held back by

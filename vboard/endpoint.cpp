@@ -72,6 +72,14 @@ quint64 Endpoint::foldedEvents() const
     return folded;
 }
 
+int Endpoint::queuedEvents() const
+{
+    int queued = 0;
+    for (const ClientSession *session : sessions_)
+        queued += session->queuedEvents();
+    return queued;
+}
+
 int Endpoint::frameDelayMs()
 {
     if (settings_.jitterMs == 0)

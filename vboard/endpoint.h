@@ -61,6 +61,7 @@ public:
     bool muted() const { return muted_; }
     int clientCount() const;
     quint64 foldedEvents() const;
+    int queuedEvents() const;
 
     // SessionHost
     bool silenced() const override { return muted_; }

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "discoveryprotocol.h"
+#include "sendqueue.h"
 
 #include <QCommandLineParser>
 
@@ -30,16 +31,19 @@ const char *const kDescription =
     "A refused open and a second client of an exclusive board get result 2 (ZIRVO_ERR_OPEN,\n"
     "the library's \"Failed to open board: The port does not exist or is already in use\")\n"
     "to their first request and are then disconnected.\n"
-    "Each client has a bounded send queue: answers are never dropped; when events come faster\n"
-    "than the client reads, only the latest state of each group is kept, and the frame\n"
-    "counter shows the gap.\n"
+    "Each client has a send queue of %3 events: answers are never dropped; when events come\n"
+    "faster than the client reads, only the latest state of each group is kept, and the\n"
+    "frame counter shows the gap. A client that sends requests without reading the answers\n"
+    "is no longer read until they have gone out.\n"
     "\n"
     "Output, one line each: \"ready net ADDR:PORT\", \"ready serial PATH TERMINAL\",\n"
     "\"ready pcie N SOCKET\", \"ready discovery PORT\" once serving; then\n"
     "  status board=net:127.0.0.1:6000 card=7 firmware=12 in=0x00000004 out=0x00000000 frame=3\n"
-    "    pulsers=2,5 delayed=off clients=1 muted=no latency=0 jitter=0 folded=0\n"
+    "    pulsers=2,5 delayed=off clients=1 muted=no latency=0 jitter=0 queued=0 folded=0\n"
     "    (in and out per group, group 0 first; pulsers: lines with running generators or -;\n"
-    "    delayed: off or the milliseconds left; folded: events merged by full send queues)\n"
+    "    delayed: off or the milliseconds left; queued: events waiting in the clients' send\n"
+    "    queues; folded: events merged into a later one by full send queues; a serial board\n"
+    "    adds baud=RATE)\n"
     "  log t=1.250031 board=net:127.0.0.1:6000 client=1 op=write line=3 level=1 result=0\n"
     "    (t: seconds since start; result: the code answered, or none)\n"
     "\n"
@@ -180,7 +184,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QString(kDescription).arg(boardSettingsHelp().join('\n'), commandHelp().join('\n')));
+        QString(kDescription)
+            .arg(boardSettingsHelp().join('\n'), commandHelp().join('\n'))
+            .arg(SendQueue::kDefaultEventCapacity));
     const QCommandLineOption help = parser.addHelpOption();
     const OptionSet set;
     parser.addOptions({set.net, set.discovery, set.serial, set.pcie, set.cardType, set.firmware, set.inputs,

@@ -21,8 +21,10 @@ void setSerialPortLister(SerialPortLister lister);
 
 // Ports the system's enumeration cannot see, such as the pseudo-terminals of
 // virtual boards, are announced in the user's runtime directory: one file per
-// port, named after the announcing process, holding the port's path. They are
-// listed while that process lives and the path leads to a device.
-// Announces path for this process; returns the announcement's file, which the
-// caller removes when the port goes, or an empty string and why.
-QString announceSerialPort(const QString &path, QString *error);
+// port, named after the announcing process, holding the port's path and the
+// device it leads to. They are listed while that process lives and the path
+// still leads to that device.
+// Announces path, leading to device, for this process; returns the
+// announcement's file, which the caller removes when the port goes, or an
+// empty string and why. Announcements of processes that have died go.
+QString announceSerialPort(const QString &path, const QString &device, QString *error);

@@ -35,7 +35,8 @@ bool SerialEndpoint::start(QString *error)
     connect(session_, &ClientSession::inputWanted, this, [this] { line_.setReading(true); });
     // Without the announcement the board still serves; the port lister just does not see it.
     QString announceError;
-    announcement_ = announceSerialPort(QFileInfo(linkPath_).absoluteFilePath(), &announceError);
+    announcement_ = announceSerialPort(QFileInfo(linkPath_).absoluteFilePath(),
+                                       QFileInfo(terminal_.slavePath()).canonicalFilePath(), &announceError);
     if (announcement_.isEmpty())
         printError(announceError);
     return true;

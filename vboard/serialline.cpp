@@ -9,6 +9,7 @@ constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
 constexpr qint64 kNsPerMs = 1000 * 1000;
 constexpr qint64 kUnpacedChunk = 4096;
 constexpr qint64 kReadChunk = 4096;
+constexpr qint64 kBackToBackNs = 2 * kNsPerMs;
 // Bytes read ahead while the line still carries earlier ones; beyond this the
 // terminal is left unread and the client's writes wait, as on a real line.
 constexpr qint64 kMaxArriving = 4096;
@@ -28,7 +29,7 @@ SerialLine::SerialLine(PseudoTerminal *terminal, int baud, QObject *parent)
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    connect(&sendTimer_, &QTimer::timeout, this, &SerialLine::writable);
+    connect(&sendTimer_, &QTimer::timeout, this, &SerialLine::carried);
     connect(&receiveTimer_, &QTimer::timeout, this, &SerialLine::deliverArrived);
 }
 
@@ -43,24 +44,36 @@ void SerialLine::start()
 
 qint64 SerialLine::room() const
 {
-    if (!carry_.isEmpty())
+    if (!carry_.isEmpty() || !onLine_.isEmpty())
         return 0;
     if (baud_ == 0)
         return kUnpacedChunk;
-    if (clock_.nsecsElapsed() < sendFreeAtNs_)
-        return 0;
     return std::max<qint64>(1, baud_ / kBitsPerByte / 1000);   // about a millisecond of the line
 }
 
 void SerialLine::send(const QByteArray &bytes)
 {
-    carry_ += bytes;
-    if (baud_ != 0) {
-        const qint64 now = clock_.nsecsElapsed();
-        sendFreeAtNs_ = std::max(sendFreeAtNs_, now) + lineNs(bytes.size());
-        sendTimer_.start(msUntil(sendFreeAtNs_, now));
+    if (baud_ == 0) {
+        carry_ += bytes;
+        writeCarry();
+        return;
     }
-    writeCarry();
+    const qint64 now = clock_.nsecsElapsed();
+    onLine_ += bytes;
+    // Sent right after the line came free, the bytes follow on from there: a
+    // timer that fired late must not slow the line down.
+    const qint64 start = now - sendFreeAtNs_ < kBackToBackNs ? sendFreeAtNs_ : now;
+    sendFreeAtNs_ = start + lineNs(bytes.size());
+    sendTimer_.start(msUntil(sendFreeAtNs_, now));
+}
+
+// The line has carried what was sent: it reaches the terminal now.
+void SerialLine::carried()
+{
+    carry_ += onLine_;
+    onLine_.clear();
+    if (writeCarry())
+        emit writable();
 }
 
 void SerialLine::setReading(bool reading)
@@ -83,8 +96,8 @@ bool SerialLine::writeCarry()
     return carry_.isEmpty();
 }
 
-// Only from here and the line's timer, never from send(): a sender that
-// refills the line from writable() must not recurse.
+// writable() comes only from here and carried(), never from send(): a sender
+// that refills the line from writable() must not recurse.
 void SerialLine::terminalWritable()
 {
     if (writeCarry() && room() > 0)

@@ -1,8 +1,8 @@
 // The serial line between a board and its pseudo-terminal. Bytes cross it no
 // faster than the baud rate carries them (10 bits a byte) in either direction,
-// as on a real link; at a rate of 0 they go as fast as the terminal takes
-// them. What the terminal cannot take yet (nobody reads it) waits here, so no
-// frame is ever cut short.
+// and reach the other end once the line has carried them, as on a real link;
+// at a rate of 0 they go as fast as the terminal takes them. What the terminal
+// cannot take yet (nobody reads it) waits here, so no frame is cut short.
 #pragma once
 
 #include "pseudoterminal.h"
@@ -45,6 +45,7 @@ private:
 
     qint64 lineNs(qint64 bytes) const;
     bool writeCarry();
+    void carried();
     void terminalWritable();
     void readTerminal();
     void deliverArrived();
@@ -55,7 +56,8 @@ private:
     QElapsedTimer clock_;
     qint64 sendFreeAtNs_ = 0;
     qint64 receiveFreeAtNs_ = 0;
-    QByteArray carry_;
+    QByteArray onLine_;   // sent, still being carried
+    QByteArray carry_;    // carried, not yet taken by the terminal
     std::deque<Arrival> arriving_;
     qint64 arrivingBytes_ = 0;
     bool reading_ = true;

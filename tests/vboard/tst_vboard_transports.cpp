@@ -1,4 +1,6 @@
+#include "boardoutput.h"
 #include "framepeer.h"
+#include "serialports.h"
 #include "vboardprocess.h"
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -257,6 +260,121 @@ private slots:
         QCOMPARE(peer->request(req(kOpPing, 2), 500), Bytes{});
         QVERIFY(QTest::qWaitFor([&] { return peer->request(req(kOpPing, 3), 200) == Bytes{0}; }, 5000));
         QVERIFY(!peer->replySequence().contains(2));
+    }
+
+    void serialLineRunsAtItsBaudRate_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("command");   // given once the board runs
+        QTest::addColumn<QString>("baud");      // as status reports it
+        QTest::newRow("setting") << QStringList{"--serial", "LINK,baud=1200"} << "" << "1200";
+        QTest::newRow("option") << QStringList{"--serial", "LINK", "--baud", "1200"} << "" << "1200";
+        QTest::newRow("command") << QStringList{"--serial", "LINK"} << "baud 1200" << "1200";
+    }
+
+    // At 1200 baud a ping (6 bytes) and its answer (7 bytes) take 108 ms on
+    // the line, however fast the machine is.
+    void serialLineRunsAtItsBaudRate()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, command);
+        QFETCH(QString, baud);
+        const QString link = tmp_.filePath("ttyV5");
+        arguments.replaceInStrings("LINK", link);
+        VboardProcess board;
+        QVERIFY(board.start(arguments));
+        if (!command.isEmpty())
+            board.command(command);
+        BoardOutput output(board);
+        board.command("status");
+        const QStringList status = output.take("status ", 1);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(BoardOutput::fields(status.first()).value("baud"), baud);
+        TerminalClient client(link);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
+        QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Events made faster than the line carries them: no more come than fit,
+    // each whole, and the gaps are folded into the latest state.
+    void serialLineCarriesNoMoreEventsThanFit()
+    {
+        const QString link = tmp_.filePath("ttyV6");
+        VboardProcess board;
+        QVERIFY(board.start({"--serial", link + ",baud=9600", "--inputs", "count", "--rate", "2000"}));
+        TerminalClient client(link);
+        QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
+        client.peer()->takeEvents();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1000);
+        const QList<BoardEvent> events = client.peer()->takeEvents();
+        const double fit = clock.elapsed() / 1000.0 * 9600 / 10 / 25;   // 25 bytes an event frame
+        QVERIFY2(events.size() > 0 && events.size() <= fit * 1.2 + 2,
+                 qPrintable(QString("%1 events, %2 fit").arg(events.size()).arg(fit)));
+        int gaps = 0;
+        for (int i = 1; i < events.size(); ++i) {
+            QCOMPARE(events[i].lastInputs, events[i - 1].inputs);
+            gaps += events[i].frame != uint8_t(events[i - 1].frame + 1);
+        }
+        QVERIFY(gaps > 0);
+    }
+
+    // A terminal has no connections: a refused open answers the info request
+    // with which the library's open begins.
+    void serialRefusedOpenAnswersTheInfoRequest()
+    {
+        const QString link = tmp_.filePath("ttyV7");
+        VboardProcess board;
+        QVERIFY(board.start({"--serial", link}));
+        board.command("refuse-open 21");
+        QTest::qWait(200);   // standard input and the terminal are separate paths
+        TerminalClient client(link);
+        QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
+        QCOMPARE(client.peer()->request(req(kOpInfo, 2)), Bytes{21});
+        QCOMPARE(client.peer()->request(req(kOpInfo, 3)), (Bytes{0, 12, 7}));
+    }
+
+    // The board announces its port for the serial port lister while it runs;
+    // a board that was killed is not listed, and the next one clears its
+    // announcement away.
+    void serialBoardIsAnnounced()
+    {
+        const QString link = tmp_.filePath("ttyV8");
+        const auto listed = [&link] {
+            for (const SerialPortEntry &port : availableSerialPorts()) {
+                if (port.name == link)
+                    return true;
+            }
+            return false;
+        };
+        const QDir announcements(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                 + "/zirvo/serial-ports");
+        const auto announcing = [&] {
+            int count = 0;
+            for (const QFileInfo &entry : announcements.entryInfoList(QDir::Files)) {
+                QFile file(entry.filePath());
+                count += file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == link;
+            }
+            return count;
+        };
+        VboardProcess killed;
+        QVERIFY(killed.start({"--serial", link}));
+        QVERIFY(listed());
+        killed.kill();   // no chance to remove its announcement
+        QCOMPARE(announcing(), 1);
+        QVERIFY(!listed());
+
+        VboardProcess board;
+        QVERIFY(board.start({"--serial", link}));
+        QCOMPARE(announcing(), 1);
+        QVERIFY(listed());
+        board.command("quit");
+        QCOMPARE(board.closeInputAndWait(), 0);
+        QCOMPARE(announcing(), 0);
+        QVERIFY(!listed());
     }
 
     void serialPathThatIsNoLinkIsKept()

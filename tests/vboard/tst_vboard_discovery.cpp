@@ -1,5 +1,6 @@
 // Discovery replies of the virtual board. The test runs in a network
 // namespace of its own, so its broadcasts reach only this machine's loopback.
+#include "boardoutput.h"
 #include "privatenetwork.h"
 #include "vboardprocess.h"
 
@@ -30,6 +31,14 @@ QByteArray replyFor(const VboardProcess &board, int index, const QByteArray &car
         .arg(served, served.section(':', 0, 0), QString::fromUtf8(cardType))
         .arg(firmware)
         .toUtf8();
+}
+
+// Lets the commands given so far take effect: the status asked for after
+// them comes only then.
+bool statusComes(VboardProcess &board)
+{
+    board.command("status");
+    return !BoardOutput(board).take("status ", 1).isEmpty();
 }
 
 } // namespace
@@ -90,6 +99,72 @@ private slots:
         QList<QByteArray> expected{replyFor(first, 0, "32In32Out", 12), replyFor(second, 0, "32In32Out", 12)};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(collect(client_, 500), expected);
+    }
+
+    void scriptedReplies_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("replies");   // BOARD stands for the board's own reply
+        const QString own = "BOARD";
+        QTest::newRow("own reply") << QStringList{} << QStringList{own};
+        QTest::newRow("custom text") << QStringList{"discovery reply RESP:INFO;custom;10.0.0.9;Other;3"}
+                                     << QStringList{"RESP:INFO;custom;10.0.0.9;Other;3"};
+        QTest::newRow("text with spaces") << QStringList{"discovery reply not  a reply"}
+                                          << QStringList{"not  a reply"};
+        QTest::newRow("malformed") << QStringList{"discovery malformed"} << QStringList{"CUT"};
+        QTest::newRow("three times") << QStringList{"discovery duplicate 3"} << QStringList{own, own, own};
+        QTest::newRow("silent") << QStringList{"discovery off"} << QStringList{};
+        QTest::newRow("back to normal")
+            << QStringList{"discovery off", "discovery duplicate 2", "discovery malformed", "discovery on"}
+            << QStringList{own};
+        QTest::newRow("new identity") << QStringList{"identity 8 10"} << QStringList{"IDENTITY"};
+    }
+
+    void scriptedReplies()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, replies);
+        VboardProcess board;
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--discovery"}, 2));
+        for (const QString &command : commands)
+            board.command(command);
+        QVERIFY(statusComes(board));
+        QList<QByteArray> expected;
+        for (const QString &reply : replies) {
+            if (reply == "BOARD")
+                expected << replyFor(board, 0, "32In32Out", 12);
+            else if (reply == "IDENTITY")
+                expected << replyFor(board, 0, "16In16Out", 10);
+            else if (reply == "CUT")
+                expected << replyFor(board, 0, "32In32Out", 12).split(';').mid(0, 3).join(';');
+            else
+                expected << reply.toUtf8();
+        }
+        client_.writeDatagram(kRequest, QHostAddress::LocalHost, kDiscoveryPort);
+        QCOMPARE(collect(client_, 500), expected);
+    }
+
+    // A late reply comes after its delay, not before.
+    void delayedReply()
+    {
+        VboardProcess board;
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--discovery"}, 2));
+        board.command("discovery delay 700");
+        QVERIFY(statusComes(board));
+        client_.writeDatagram(kRequest, QHostAddress::LocalHost, kDiscoveryPort);
+        QCOMPARE(collect(client_, 400), QList<QByteArray>{});
+        QCOMPARE(collect(client_, 800), QList<QByteArray>{replyFor(board, 0, "32In32Out", 12)});
+    }
+
+    // Aimed at one board, the others answer as before.
+    void scriptForOneBoard()
+    {
+        VboardProcess board;
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--net", "127.0.0.1:0", "--discovery"}, 3));
+        board.command(QString("@%1 discovery off").arg(board.netPort(0)));
+        QVERIFY(statusComes(board));
+        client_.writeDatagram(kRequest, QHostAddress::LocalHost, kDiscoveryPort);
+        QCOMPARE(collect(client_, 500), QList<QByteArray>{replyFor(board, 1, "32In32Out", 12)});
     }
 };
 

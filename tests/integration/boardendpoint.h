@@ -6,8 +6,11 @@
 #include "loopbackport.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 struct BoardEndpoint {
     QTemporaryDir dir;
@@ -19,9 +22,14 @@ struct BoardEndpoint {
     QStringList serve(int comno = 0) const;
     // The text iolb_board_open takes for board comno.
     QByteArray port(int comno = 0) const;
+    // A connection of another program to board 0; none where the transport
+    // has no second connection (a serial board's terminal).
+    std::unique_ptr<QIODevice> connectAnotherClient() const;
 };
 
 // Generators a board runs at once on this transport, and whether they need
 // the pulser firmware.
 extern const int kPulserLimit;
 extern const bool kPulsersNeedFirmware11;
+// Whether another program can connect to a board beside the library.
+extern const bool kSecondClientConnects;

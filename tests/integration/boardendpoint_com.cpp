@@ -23,5 +23,12 @@ QByteArray BoardEndpoint::port(int comno) const
     return ttyPath(*this, comno).toUtf8();
 }
 
+// Whoever opens the terminal shares it: there is no second connection to refuse.
+std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
+{
+    return nullptr;
+}
+
 const int kPulserLimit = ZIRVO_MAX_PULSERS;
 const bool kPulsersNeedFirmware11 = true;
+const bool kSecondClientConnects = false;

@@ -2,6 +2,8 @@
 #include "boardendpoint.h"
 #include "zirvo_board.h"
 
+#include <QTcpSocket>
+
 namespace {
 
 QString address(const BoardEndpoint &endpoint, int comno)
@@ -23,5 +25,13 @@ QByteArray BoardEndpoint::port(int comno) const
     return address(*this, comno).toUtf8();
 }
 
+std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, tcpPort);
+    return socket->waitForConnected(3000) ? std::move(socket) : nullptr;
+}
+
 const int kPulserLimit = ZIRVO_MAX_PULSERS;
 const bool kPulsersNeedFirmware11 = true;
+const bool kSecondClientConnects = true;

@@ -2,13 +2,16 @@
 // result codes, events, pulse trains, delayed output, loss and return of the
 // connection, and bytes that are not frames.
 #include "boardendpoint.h"
+#include "protocol.h"
 #include "vboardprocess.h"
+#include "wireformat.h"
 #include "zirvo_board.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -70,6 +73,28 @@ class BoardLibraryTest : public QObject
         return board.start(endpoint.serve(0) + options);
     }
     int32_t open(int comno = 0) { return iolb_board_open(endpoint.port(comno).constData(), comno); }
+
+    // Waits until the commands given so far have taken effect: an input the
+    // board is told to switch after them shows on board 0.
+    void applied()
+    {
+        board.command(QStringLiteral("input %1 %2").arg(kMarkerInput).arg(++markers_ % 2));
+        QTRY_COMPARE(iolb_read_inport(0, 0) >> kMarkerInput & 1, uint32_t(markers_ % 2));
+    }
+    static constexpr int kMarkerInput = 31;
+    int markers_ = 0;
+
+    // A connection to board 0 that another program holds, answered once so
+    // that the board counts it.
+    std::unique_ptr<QIODevice> connectAsAnotherProgram()
+    {
+        std::unique_ptr<QIODevice> other = endpoint.connectAnotherClient();
+        if (!other)
+            return nullptr;
+        const std::vector<uint8_t> ping = zirvo::wire::encodeFrame({zirvo::wire::kOpPing, 1});
+        other->write(reinterpret_cast<const char *>(ping.data()), static_cast<qint64>(ping.size()));
+        return other->waitForReadyRead(3000) ? std::move(other) : nullptr;
+    }
 
 private slots:
     void cleanup()
@@ -281,6 +306,93 @@ private slots:
         QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
         QCOMPARE(iolb_read_inport(0, 0), 1u << 7);
         QTRY_VERIFY(log.count > 0); // events flow again
+    }
+
+    // A mute board keeps its connection but says nothing: the library counts
+    // it lost after its silence limit and has it back, without a reopen, once
+    // it speaks again; the event made meanwhile is missing from the frames.
+    void muteBoardIsLostAndReturnsWithoutReopen()
+    {
+        QVERIFY(serve({"--loopback"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        board.command("mute");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
+        QVERIFY(iolb_write_outbit(0, 7, 1) != ZIRVO_OK);
+        board.command("input 5 1");
+        QTest::qWait(100);
+        QCOMPARE(log.count.load(), 0);
+        board.command("unmute");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 3000);
+        QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
+        QTRY_COMPARE(log.count.load(), 1);
+        const Event event = log.snapshot().front();
+        QCOMPARE(event.inputs, (1u << 5) | (1u << 7));
+        QCOMPARE(int(event.frame), 2);   // frame 1, made while mute, never came
+    }
+
+    // A board in use by another program refuses the library's open with the
+    // code of a port that cannot be opened; once the other has gone, it opens.
+    void boardInUseRefusesTheOpen()
+    {
+        if (!kSecondClientConnects)
+            QSKIP("a terminal has no second connection to refuse");
+        QVERIFY(serve({"--exclusive"}));
+        std::unique_ptr<QIODevice> other = connectAsAnotherProgram();
+        QVERIFY(other);
+        QCOMPARE(open(), ZIRVO_ERR_OPEN);
+        other.reset();
+        int32_t opened = ZIRVO_ERR_OPEN;   // until the board has seen the other go
+        QVERIFY(QTest::qWaitFor([&] { return (opened = open()) != ZIRVO_ERR_OPEN; }, 5000));
+        QCOMPARE(opened, ZIRVO_OK);
+        QCOMPARE(iolb_write_outbit(0, 2, 1), ZIRVO_OK);
+    }
+
+    void requestFaultsReachTheCaller_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("first");    // the call's result while the fault lasts
+        QTest::newRow("write failure") << "fail write 22" << int(ZIRVO_ERR_WRITE);
+        QTest::newRow("not ready") << "fail write 21" << int(ZIRVO_ERR_NOT_READY);
+        QTest::newRow("no answer") << "fail write none" << int(ZIRVO_ERR_WRITE_TIMEOUT);
+    }
+
+    void requestFaultsReachTheCaller()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, first);
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command(fault);
+        applied();
+        QCOMPARE(iolb_write_outbit(0, 3, 1), first);
+        QCOMPARE(iolb_read_outbit(0, 3), 0);   // not carried out
+        QCOMPARE(iolb_write_outbit(0, 3, 1), ZIRVO_OK);
+        QCOMPARE(iolb_read_outbit(0, 3), 1);
+    }
+
+    // However the board refuses, the library reports a port it cannot open.
+    void refusedOpenIsReported()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command("refuse-open 21");
+        applied();
+        QCOMPARE(iolb_board_close(0), ZIRVO_OK);
+        QCOMPARE(open(), ZIRVO_ERR_OPEN);
+        QCOMPARE(open(), ZIRVO_OK);
+    }
+
+    // The library reads the board's identity when asked, not only at open.
+    void identityChangeIsSeen()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command("identity 8 13");
+        uint8_t firmware = 0, cardType = 0;
+        QTRY_VERIFY(iolb_board_getboardinfo(0, &firmware, &cardType) == ZIRVO_OK && cardType == 8);
+        QCOMPARE(int(firmware), 13);
+        QCOMPARE(iolb_write_outbit(0, 16, 1), ZIRVO_ERR_BITNO);   // 16 outputs now
     }
 
     void boardThatQuitsIsLostAndReturnsWhenServedAgain()

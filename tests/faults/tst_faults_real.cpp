@@ -1,8 +1,8 @@
 // Faults with the real network library and virtual boards: a board that goes
-// away under a running loop test, a board that answers slowly, tabs opened and
-// closed under a flood of events, and sixteen boards open with a seventeenth
-// refused until one of them is closed. The window's longest stall is printed,
-// not asserted.
+// away under a running loop test, a mute board, a board that answers slowly,
+// tabs opened and closed under a flood of events, and sixteen boards open with
+// a seventeenth refused until one of them is closed. The window's longest
+// stall is printed, not asserted.
 #include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
@@ -96,6 +96,30 @@ private slots:
         QVERIFY(field(panel, "lineEditFailCount").toInt() <= failedAfterReturn + 1);
         qInfo("longest stall of the window while the board was away: %lld ms", stalls.longestMs());
         loop->click();
+    }
+
+    // A mute board keeps its connection: the panel shows it lost after the
+    // library's silence limit and connected again, without a reopen, once it
+    // speaks; a change made meanwhile shows with the next event.
+    void muteBoardIsShownLostAndBack()
+    {
+        VboardProcess board;
+        const quint16 port = freeLoopbackPort();
+        QVERIFY(board.start({"--net", served(port)}));
+        Window w;
+        QCOMPARE(w.open(port).size(), 0);
+        auto *state = w.panel()->findChild<QLabel *>(QStringLiteral("labelIsConnectedTxt"));
+        QTRY_COMPARE(state->text(), QString("Connected"));
+        StallMeter stalls;
+        board.command("mute");
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString("Disconnected"), 4000);
+        board.command("input 3 1");
+        board.command("unmute");
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString("Connected"), 4000);
+        board.command("input 4 1");
+        QTRY_COMPARE(field(w.panel(), "lineEditFrameNo"), QString("2"));
+        QCOMPARE(w.probe.tabs()->count(), 1);
+        qInfo("longest stall of the window with a mute board: %lld ms", stalls.longestMs());
     }
 
     void slowBoardNeverFreezesTheWindowForLong()

@@ -56,6 +56,7 @@ public:
     bool active() const { return !refusal_ && !detached_; }
     quint64 foldedEvents() const { return queue_.foldedEvents(); }
     int queuedEvents() const { return queue_.eventCount(); }
+    void setEventCapacity(int events) { queue_.setEventCapacity(events); }
 
     // False while answers back up: the transport then leaves the client's
     // bytes unread, so a client that sends without reading is held back by

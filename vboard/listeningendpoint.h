@@ -48,7 +48,7 @@ namespace listening {
 // What a client's connection holds for it at most: its input read ahead, and
 // what is written to it but not yet taken by the system.
 constexpr qint64 kReadChunk = 16 * 1024;
-constexpr qint64 kWriteHighWater = 64 * 1024;
+constexpr qint64 kWriteHighWater = 256 * 1024;
 } // namespace listening
 
 template <typename Socket>

@@ -17,8 +17,10 @@ class SendQueue
 public:
     explicit SendQueue(int eventCapacity = kDefaultEventCapacity) : eventCapacity_(eventCapacity) {}
 
-    static constexpr int kDefaultEventCapacity = 1024;
+    // About 0.1 s of events at 40,000 a second: a reader that is held up briefly loses none.
+    static constexpr int kDefaultEventCapacity = 4096;
 
+    void setEventCapacity(int events) { eventCapacity_ = events; }
     void pushAnswer(const QByteArray &bytes, qint64 dueMs);
     void pushEvent(const LineEvent &event, qint64 dueMs);
 

@@ -2,10 +2,21 @@
 
 #include "output.h"
 #include "protocol.h"
+#include "wireformat.h"
 #include "serialports.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEventFrameBytes = zirvo::wire::kEventPayloadSize + zirvo::wire::kFrameOverhead;
+constexpr int kQueueMs = 250;
+constexpr int kMinQueuedEvents = 32;
+
+} // namespace
 
 SerialEndpoint::SerialEndpoint(const QString &linkPath, const BoardProfile &profile, const BoardSettings &settings,
                                QObject *parent)
@@ -30,6 +41,7 @@ bool SerialEndpoint::start(QString *error)
     session_ = addSession({[this] { return line_.room(); }, [this](const QByteArray &bytes) { line_.send(bytes); },
                            [] {}},
                           this);
+    fitQueueToLine();
     connect(&line_, &SerialLine::writable, session_, &ClientSession::flush);
     connect(&line_, &SerialLine::received, this, &SerialEndpoint::receive);
     connect(session_, &ClientSession::inputWanted, this, [this] { line_.setReading(true); });
@@ -63,6 +75,23 @@ void SerialEndpoint::refuseOpens(int result, int count)
     requestFaults().remove(zirvo::wire::kOpInfo);
     if (count > 0)
         requestFaults().add(zirvo::wire::kOpInfo, result, count);
+}
+
+void SerialEndpoint::setBaud(int baud)
+{
+    line_.setBaud(baud);
+    fitQueueToLine();
+}
+
+// A board's event queue holds what its line carries in a short while: a slow
+// line must not deliver events that are long out of date.
+void SerialEndpoint::fitQueueToLine()
+{
+    if (!session_)
+        return;
+    const int lineEvents = line_.bytesPerSecond() / kEventFrameBytes * kQueueMs / 1000;
+    session_->setEventCapacity(line_.baud() == 0 ? SendQueue::kDefaultEventCapacity
+                                                 : std::max(kMinQueuedEvents, lineEvents));
 }
 
 // Only a symbolic link may be replaced: anything else at the path is not ours.

@@ -28,7 +28,7 @@ public:
     // A terminal has no connections: the next count info requests (how an
     // open begins) get the result.
     void refuseOpens(int result, int count) override;
-    void setBaud(int baud) override { line_.setBaud(baud); }
+    void setBaud(int baud) override;
     Transport transport() const override { return Transport::Serial; }
     QStringList transportStatus() const override { return {QString("baud=%1").arg(line_.baud())}; }
     bool silenced() const override { return Endpoint::silenced() || muteTimer_.isActive(); }
@@ -37,6 +37,7 @@ private:
     bool placeLink(QString *error);
     void removeLink();
     void receive(const QByteArray &bytes);
+    void fitQueueToLine();
 
     QString linkPath_;
     PseudoTerminal terminal_;

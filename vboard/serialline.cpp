@@ -5,11 +5,12 @@
 
 namespace {
 
-constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
 constexpr qint64 kNsPerMs = 1000 * 1000;
 constexpr qint64 kUnpacedChunk = 4096;
 constexpr qint64 kReadChunk = 4096;
-constexpr qint64 kBackToBackNs = 2 * kNsPerMs;
+// A line that fell behind (a timer that fired late on a busy machine) catches
+// up on up to this much of its time, so its rate stays the baud rate.
+constexpr qint64 kCatchUpNs = 20 * kNsPerMs;
 // Bytes read ahead while the line still carries earlier ones; beyond this the
 // terminal is left unread and the client's writes wait, as on a real line.
 constexpr qint64 kMaxArriving = 4096;
@@ -42,13 +43,15 @@ void SerialLine::start()
     connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &SerialLine::terminalWritable);
 }
 
+// About a millisecond of the line, and what it fell behind by.
 qint64 SerialLine::room() const
 {
     if (!carry_.isEmpty() || !onLine_.isEmpty())
         return 0;
     if (baud_ == 0)
         return kUnpacedChunk;
-    return std::max<qint64>(1, baud_ / kBitsPerByte / 1000);   // about a millisecond of the line
+    const qint64 behindNs = std::clamp<qint64>(clock_.nsecsElapsed() - sendFreeAtNs_, 0, kCatchUpNs);
+    return std::max<qint64>(1, (behindNs + kNsPerMs) * baud_ / kBitsPerByte / (1000 * kNsPerMs));
 }
 
 void SerialLine::send(const QByteArray &bytes)
@@ -60,9 +63,9 @@ void SerialLine::send(const QByteArray &bytes)
     }
     const qint64 now = clock_.nsecsElapsed();
     onLine_ += bytes;
-    // Sent right after the line came free, the bytes follow on from there: a
+    // Sent soon after the line came free, the bytes follow on from there: a
     // timer that fired late must not slow the line down.
-    const qint64 start = now - sendFreeAtNs_ < kBackToBackNs ? sendFreeAtNs_ : now;
+    const qint64 start = now - sendFreeAtNs_ < kCatchUpNs ? sendFreeAtNs_ : now;
     sendFreeAtNs_ = start + lineNs(bytes.size());
     sendTimer_.start(msUntil(sendFreeAtNs_, now));
 }

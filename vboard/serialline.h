@@ -24,8 +24,12 @@ public:
     SerialLine(PseudoTerminal *terminal, int baud, QObject *parent = nullptr);
 
     void start();
+    static constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
+
     void setBaud(int baud) { baud_ = baud; }
     int baud() const { return baud_; }
+    // 0 when unpaced.
+    int bytesPerSecond() const { return baud_ / kBitsPerByte; }
 
     // Bytes that may be sent now: none while the line or the terminal is busy.
     qint64 room() const;

@@ -43,7 +43,7 @@ void feed(FramePeer *peer, QTcpSocket *socket)
 }
 
 // The documented size of a client's event queue (zirvo-vboard --help).
-constexpr int kQueueEvents = 1024;
+constexpr int kQueueEvents = 4096;
 
 } // namespace
 

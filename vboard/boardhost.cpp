@@ -44,15 +44,18 @@ BoardHost::BoardHost(const VboardOptions &options, QObject *parent) : QObject(pa
 
 void BoardHost::createEndpoints()
 {
-    for (const BoardSpec &spec : qAsConst(options_.boards)) {
-        switch (spec.transport) {
-        case Transport::Net: endpoints_.append(new NetEndpoint(spec.net, profileOf(spec), spec.settings, this)); break;
-        case Transport::Serial:
-            endpoints_.append(new SerialEndpoint(spec.serialPath, profileOf(spec), spec.settings, this));
-            break;
-        case Transport::Pcie: endpoints_.append(new PcieEndpoint(spec.pcie, profileOf(spec), spec.settings, this)); break;
-        }
+    for (const BoardSpec &spec : qAsConst(options_.boards))
+        endpoints_.append(createEndpoint(spec));
+}
+
+Endpoint *BoardHost::createEndpoint(const BoardSpec &spec)
+{
+    switch (spec.transport) {
+    case Transport::Net: return new NetEndpoint(spec.net, profileOf(spec), spec.settings, this);
+    case Transport::Serial: return new SerialEndpoint(spec.serialPath, profileOf(spec), spec.settings, this);
+    case Transport::Pcie: break;
     }
+    return new PcieEndpoint(spec.pcie, profileOf(spec), spec.settings, this);
 }
 
 bool BoardHost::start()

@@ -30,6 +30,7 @@ signals:
 
 private:
     void createEndpoints();
+    Endpoint *createEndpoint(const BoardSpec &spec);
     bool startDiscovery();
     QList<Endpoint *> targetsOf(const Command &command) const;
     void applyTo(Endpoint *endpoint, const Command &command);

@@ -2,6 +2,7 @@
 #include "boardendpoint.h"
 #include "zirvo_board.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "clientsession.h"
 
-#include "command.h"
 #include "framebytes.h"
+#include "requestfaults.h"
 #include "requesthandler.h"
 #include "virtualboard.h"
 #include "wireformat.h"
@@ -104,7 +104,7 @@ std::optional<std::vector<uint8_t>> ClientSession::replyTo(const std::vector<uin
     if (refusal_)
         return refuseRequest(request, *refusal_);
     const std::optional<int> fault = host_->takeRequestFault(request[0]);
-    if (fault == Command::kNoAnswer)
+    if (fault == RequestFaults::kNoAnswer)
         return std::nullopt;
     if (fault)
         return refuseRequest(request, *fault);

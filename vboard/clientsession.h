@@ -38,7 +38,7 @@ public:
     virtual int answerDelayMs() const = 0;
     // The delay of the next frame sent: the latency, give or take the jitter.
     virtual int frameDelayMs() = 0;
-    // A result code or no answer (Command::kNoAnswer) when a fault is aimed at the request.
+    // A result code or no answer (RequestFaults::kNoAnswer) when a fault is aimed at the request.
     virtual std::optional<int> takeRequestFault(uint8_t op) = 0;
     // result is empty when the request went unanswered.
     virtual void logRequest(int client, const std::vector<uint8_t> &request, std::optional<int> result) = 0;

@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "output.h"
+#include "requestfaults.h"
 #include "requesthandler.h"
 
 namespace {
@@ -116,12 +117,12 @@ bool parseArgument(const Arg &arg, const QString &word, int *value)
     case ArgType::Code: return toNumber(word, 1, 255, value);
     case ArgType::CodeOrNone:
         if (word == "none") {
-            *value = Command::kNoAnswer;
+            *value = RequestFaults::kNoAnswer;
             return true;
         }
         return toNumber(word, 1, 255, value);
     case ArgType::Operation:
-        *value = word == "any" ? Command::kAnyOperation : operationNamed(word);
+        *value = word == "any" ? RequestFaults::kAnyOperation : operationNamed(word);
         return word == "any" || *value >= 0;
     case ArgType::Baud: return toNumber(word, 0, kMaxBaud, value) && (*value == 0 || *value >= kMinBaud);
     case ArgType::None:

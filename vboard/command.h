@@ -13,8 +13,6 @@ struct Command {
         DiscoveryReply, DiscoveryMalformed, DiscoveryDuplicate, DiscoveryDelay, DiscoveryOff, DiscoveryOn,
         Status, Log, Quit, Empty, Invalid
     };
-    static constexpr int kNoAnswer = -1;    // a result argument of "none"
-    static constexpr int kAnyOperation = -1;
 
     Kind kind = Invalid;
     QString target;          // the board aimed at (without the @); empty: every board

@@ -380,19 +380,35 @@ private slots:
         }
     }
 
-    // Each board has its own settings after its endpoint; the options give the rest.
+    // Sixteen boards in one process, each with its own card type, firmware
+    // and input pattern after its endpoint; the options give the last one's.
     void boardsHaveTheirOwnSettings()
     {
-        QVERIFY(startBoard({"--net", "127.0.0.1:0,card-type=8,firmware=10,inputs=count,rate=500", "--net",
-                            "127.0.0.1:0", "--firmware", "13"},
-                           2));
-        FramePeer *first = FramePeer::onDevice(openNet(0));
-        FramePeer *second = FramePeer::onDevice(openNet(1));
-        QCOMPARE(first->request(req(kOpInfo, 1)), (Bytes{0, 10, 8}));
-        QCOMPARE(second->request(req(kOpInfo, 2)), (Bytes{0, 13, 7}));
-        QVERIFY(first->waitForEvents(10));
-        settle(second, 3);
-        QCOMPARE(second->eventCount(), 0);
+        const int cardTypes[] = {1, 5, 6, 7, 8, 164, 241, 255};
+        const int boards = 16;
+        QStringList arguments{"--firmware", "13"};
+        for (int i = 0; i < boards - 1; ++i) {
+            const QString inputs = i % 2 == 0 ? "inputs=count,rate=200" : "inputs=none";
+            arguments << "--net"
+                      << QString("127.0.0.1:0,card-type=%1,firmware=%2,%3").arg(cardTypes[i % 8]).arg(i).arg(inputs);
+        }
+        arguments << "--net" << "127.0.0.1:0";
+        QVERIFY(startBoard(arguments, boards));
+        QList<FramePeer *> peers;
+        for (int i = 0; i < boards; ++i)
+            peers << FramePeer::onDevice(openNet(i));
+        for (int i = 0; i < boards - 1; ++i)
+            QCOMPARE(peers[i]->request(req(kOpInfo, 1)), (Bytes{0, uint8_t(i), uint8_t(cardTypes[i % 8])}));
+        QCOMPARE(peers.last()->request(req(kOpInfo, 1)), (Bytes{0, 13, 7}));
+        for (int i = 0; i < boards; ++i) {
+            if (i % 2 == 0 && i < boards - 1)
+                QVERIFY(peers[i]->waitForEvents(5));
+        }
+        for (int i = 0; i < boards; ++i) {
+            settle(peers[i], 2);
+            if (i % 2 == 1 || i == boards - 1)
+                QCOMPARE(peers[i]->eventCount(), 0);
+        }
     }
 
     // @PORT, @ADDR:PORT, @net:ADDR:PORT and @pcie:N each reach one board;

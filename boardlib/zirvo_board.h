@@ -59,6 +59,10 @@ enum {
     ZIRVO_DELAY_STEP_1S = 20
 };
 
+/* The delay of iolb_write_delayOff counts 1 to 9 steps. */
+#define ZIRVO_DELAY_MULTIPLE_MIN 1
+#define ZIRVO_DELAY_MULTIPLE_MAX 9
+
 /* Network and serial boards run pulse generators from this firmware version on. */
 #define ZIRVO_PULSER_MIN_FIRMWARE 11
 /* Pulse generators running at once: network and serial boards, PCIe boards. */

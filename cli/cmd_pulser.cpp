@@ -43,8 +43,8 @@ constexpr DelayStep delaySteps[] = {
     {"0.5", ZIRVO_DELAY_STEP_500MS, 500},
     {"1.0", ZIRVO_DELAY_STEP_1S, 1000},
 };
-constexpr int minMultiple = 1;
-constexpr int maxMultiple = 9;
+constexpr int minMultiple = ZIRVO_DELAY_MULTIPLE_MIN;
+constexpr int maxMultiple = ZIRVO_DELAY_MULTIPLE_MAX;
 
 int oneLine(const CommandRun &run, const char *command)
 {

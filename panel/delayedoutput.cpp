@@ -32,7 +32,7 @@ void ZIRVOWidget::fillDelayLists()
                              static_cast<QWidget *>(ui->comboBoxJD), static_cast<QWidget *>(ui->comboBoxBS)})
         control->hide();
     ui->comboBoxJD->addItems({QStringLiteral("0.1s"), QStringLiteral("0.5s"), QStringLiteral("1.0s")});
-    for (int multiple = 1; multiple <= 9; ++multiple)
+    for (int multiple = ZIRVO_DELAY_MULTIPLE_MIN; multiple <= ZIRVO_DELAY_MULTIPLE_MAX; ++multiple)
         ui->comboBoxBS->addItem(QStringLiteral("x%1").arg(multiple));
 }
 

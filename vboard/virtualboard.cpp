@@ -6,8 +6,8 @@
 namespace {
 
 // The delayed output counts 1 to 9 of its steps (the panel offers x1 to x9).
-constexpr int kMinDelayMultiple = 1;
-constexpr int kMaxDelayMultiple = 9;
+constexpr int kMinDelayMultiple = ZIRVO_DELAY_MULTIPLE_MIN;
+constexpr int kMaxDelayMultiple = ZIRVO_DELAY_MULTIPLE_MAX;
 
 } // namespace
 

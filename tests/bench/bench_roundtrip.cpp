@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
     const QString address = QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort());
     measure("net", "libZIRVO_Net.so", {"--net", address}, address, address.toUtf8());
     const QString tty = dir.filePath("ttyV0");
-    measure("com", "libZIRVO.so", {"--serial", tty}, tty, tty.toUtf8());
+    measure("com", "libZIRVO.so", {"--serial", tty + ",baud=0"}, tty, tty.toUtf8());   // the line unpaced, as raw
     measure("pcie", "libZIRVO_PCIE.so", {"--pcie", "0"}, dir.filePath("board0.sock"), "PCIE");
     return 0;
 }

@@ -10,6 +10,15 @@ constexpr quint16 port = 23456;
 constexpr char request[] = "CMD:GET_INFO;";
 constexpr char replyTag[] = "RESP:INFO";
 constexpr char fieldSeparator = ';';
-// UDP cannot carry more; longer reads would only be truncated datagrams.
-constexpr int maxDatagramSize = 65536;
+
+// What any host on the network can make a search keep is bounded by these.
+// A board's reply fits one unfragmented Ethernet datagram (1500 bytes less the
+// IPv4 and UDP headers); a longer datagram is not a reply.
+constexpr int maxReplySize = 1472;
+// Characters of a device identifier, and of an address (the longest host name).
+constexpr int maxIdentifierLength = 64;
+constexpr int maxAddressLength = 253;
+// Distinct devices one search keeps, and the table of devices heard holds;
+// replies of further devices are dropped.
+constexpr int maxDevicesPerSearch = 1024;
 } // namespace discovery

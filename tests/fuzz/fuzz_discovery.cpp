@@ -1,6 +1,9 @@
 // Fuzzes the discovery reply parser with arbitrary datagrams and checks it
-// against the plain reading of the format: UTF-8 text split at every ";" with
-// empty parts kept, at least five parts, part 0 exactly "RESP:INFO".
+// against the plain reading of the format: every byte decoded as UTF-8 (the
+// decoder drops one leading byte-order mark), the text split at every ";" with
+// empty parts kept, each part cut at its first NUL, at least five parts, part 0
+// exactly "RESP:INFO"; no longer than the largest reply, identifier and address
+// within their limits.
 #include "discoveryreply.h"
 
 #include <QStringList>
@@ -13,8 +16,14 @@ namespace {
 
 std::optional<QStringList> referenceFields(const QByteArray &datagram)
 {
-    const QStringList parts = QString::fromUtf8(datagram).split(QLatin1Char(';'));
+    if (datagram.size() > discovery::maxReplySize)
+        return std::nullopt;
+    QStringList parts = QString::fromUtf8(datagram.constData(), datagram.size()).split(QLatin1Char(';'));
+    for (QString &part : parts)
+        part = part.section(QChar(0), 0, 0);
     if (parts.size() < 5 || parts.at(0) != QLatin1String("RESP:INFO"))
+        return std::nullopt;
+    if (parts.at(1).size() > discovery::maxIdentifierLength || parts.at(2).size() > discovery::maxAddressLength)
         return std::nullopt;
     return parts.mid(1, 4);
 }

@@ -5,13 +5,33 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QThread>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 namespace {
 constexpr int waitSliceMs = 100;
 constexpr qint64 staleAfterSeconds = 300;
 // Room for a burst of replies between two reads; the system caps the request.
 constexpr int receiveBufferBytes = 4 * 1024 * 1024;
+
+// Holds object on the calling thread for one call; afterwards it belongs to no
+// thread, so that the next call, on whatever thread, may take it.
+class CallingThreadAffinity
+{
+public:
+    explicit CallingThreadAffinity(QObject *object) : object(object)
+    {
+        object->moveToThread(QThread::currentThread());
+    }
+    ~CallingThreadAffinity() { object->moveToThread(nullptr); }
+    CallingThreadAffinity(const CallingThreadAffinity &) = delete;
+    CallingThreadAffinity &operator=(const CallingThreadAffinity &) = delete;
+
+private:
+    QObject *object;
+};
 } // namespace
 
 DeviceManager::DeviceManager(quint16 localPort) : socket(new QUdpSocket(this))
@@ -21,6 +41,7 @@ DeviceManager::DeviceManager(quint16 localPort) : socket(new QUdpSocket(this))
         throw DiscoveryBindError(socket->errorString());
     }
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBufferBytes);
+    moveToThread(nullptr);
 }
 
 DeviceManager::~DeviceManager()
@@ -31,6 +52,7 @@ DeviceManager::~DeviceManager()
 
 QVector<DeviceInfo> DeviceManager::discoverDevices(int timeoutMs)
 {
+    const CallingThreadAffinity affinity(this);
     QMap<QString, DeviceInfo> heard;
     socket->writeDatagram(QByteArray(discovery::request), QHostAddress::Broadcast, discovery::port);
     QElapsedTimer window;
@@ -50,15 +72,18 @@ QVector<DeviceInfo> DeviceManager::discoverDevices(int timeoutMs)
 
 // Reads until the queue is empty or the window is over: a flood of datagrams
 // must not keep the call past its window. What is left is read by the next call.
+// A datagram is read into a buffer one byte longer than the longest reply: the
+// system drops the rest of a longer one, which the parser then refuses.
 void DeviceManager::readPendingReplies(const QElapsedTimer &window, int timeoutMs, QMap<QString, DeviceInfo> &heard)
 {
     QByteArray datagram;
     while (socket->hasPendingDatagrams()) {
-        const qint64 size = socket->pendingDatagramSize();
-        datagram.resize(static_cast<int>(qBound<qint64>(0, size, discovery::maxDatagramSize)));
+        datagram.resize(discovery::maxReplySize + 1);
         const qint64 read = socket->readDatagram(datagram.data(), datagram.size());
         datagram.resize(static_cast<int>(qMax<qint64>(0, read)));
-        if (std::optional<DeviceInfo> device = parseDiscoveryReply(datagram)) {
+        std::optional<DeviceInfo> device = parseDiscoveryReply(datagram);
+        const bool room = device && (heard.size() < discovery::maxDevicesPerSearch || heard.contains(device->deviceId));
+        if (room) {
             device->lastSeen = QDateTime::currentDateTime();
             updateDevice(*device);
             heard.insert(device->deviceId, *device);
@@ -66,6 +91,12 @@ void DeviceManager::readPendingReplies(const QElapsedTimer &window, int timeoutM
         if (window.elapsed() >= timeoutMs)
             break;
     }
+}
+
+int DeviceManager::knownDevices() const
+{
+    QMutexLocker lock(&mutex);
+    return devices.size();
 }
 
 void DeviceManager::updateDevice(const DeviceInfo &device)
@@ -88,4 +119,21 @@ void DeviceManager::removeStaleDevices()
         else
             ++it;
     }
+    dropOldestDevicesOverLimit();
+}
+
+// The table holds what one search may keep: a flood of distinct devices does not
+// stay for 300 s. The devices heard longest ago go first.
+void DeviceManager::dropOldestDevicesOverLimit()
+{
+    const int excess = devices.size() - discovery::maxDevicesPerSearch;
+    if (excess <= 0)
+        return;
+    QVector<QPair<qint64, QString>> byAge;
+    byAge.reserve(devices.size());
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it)
+        byAge.append({it.value().lastSeen.toMSecsSinceEpoch(), it.key()});
+    std::nth_element(byAge.begin(), byAge.begin() + excess, byAge.end());
+    for (int i = 0; i < excess; ++i)
+        devices.remove(byAge.at(i).second);
 }

@@ -28,6 +28,9 @@ private:
 
 // Finds boards by one UDP broadcast and the replies heard during a time window.
 // Blocking socket calls only: it runs on search worker threads, which have no event loop.
+// Between calls the object belongs to no thread; each call takes it (and its socket)
+// to the calling thread for the call's length, because search workers end after one
+// search and a later search runs on another thread.
 class DeviceManager : public QObject
 {
     Q_OBJECT
@@ -38,8 +41,12 @@ public:
     ~DeviceManager() override;
 
     // Broadcasts one request and returns the devices that replied within timeoutMs,
-    // in ascending deviceId order.
+    // in ascending deviceId order: at most discovery::maxDevicesPerSearch of them,
+    // the first heard.
     QVector<DeviceInfo> discoverDevices(int timeoutMs);
+
+    // Devices in the table of every device heard (bounded like one search's).
+    int knownDevices() const;
 
 signals:
     void deviceUpdated(const DeviceInfo &device);
@@ -49,8 +56,9 @@ private:
     void readPendingReplies(const QElapsedTimer &window, int timeoutMs, QMap<QString, DeviceInfo> &heard);
     void updateDevice(const DeviceInfo &device);
     void removeStaleDevices();
+    void dropOldestDevicesOverLimit();
 
     QUdpSocket *socket;
-    QMutex mutex;
+    mutable QMutex mutex;
     QMap<QString, DeviceInfo> devices;
 };

@@ -4,11 +4,14 @@
 #include "discoveryreply.h"
 #include "privatenetwork.h"
 #include "udpresponder.h"
+#include "warningrecorder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <thread>
 
 using Replies = QList<QByteArray>;
 using DeviceFields = QVector<QStringList>;   // deviceId, ipAddress, extraInfo1, extraInfo2
@@ -40,6 +43,24 @@ QByteArray replyOfSize(int size)
     QByteArray reply("RESP:INFO;big;192.0.2.99;x;");
     reply.append(size - reply.size(), 'y');
     return reply;
+}
+
+QByteArray bytes(const char *text, int size) { return QByteArray(text, size); }
+
+QString deviceId(int index) { return QStringLiteral("dev%1").arg(index, 4, 10, QLatin1Char('0')); }
+
+QByteArray replyOf(int index, const char *extra = "")
+{
+    return QStringLiteral("RESP:INFO;%1;10.2.%2.%3;%4;").arg(deviceId(index)).arg(index / 256).arg(index % 256)
+        .arg(QLatin1String(extra)).toUtf8();
+}
+
+QStringList idsOf(const QVector<DeviceInfo> &devices)
+{
+    QStringList ids;
+    for (const DeviceInfo &device : devices)
+        ids.append(device.deviceId);
+    return ids;
 }
 
 // Runs one discovery, counting the deviceUpdated signals it emits.
@@ -110,12 +131,62 @@ private slots:
         QTest::newRow("foreign datagrams around a reply")
             << Replies{"hello", QByteArray(), junk, "CMD:GET_INFO;", "RESP:INFO;dev1;192.0.2.10;a;b", "RESP:"}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
-        QTest::newRow("largest datagram as a reply")
-            << Replies{replyOfSize(maxUdpPayload)}
-            << DeviceFields{{"big", "192.0.2.99", "x", QString(maxUdpPayload - 27, QLatin1Char('y'))}} << 1;
         QTest::newRow("largest datagram as junk, then a reply")
             << Replies{QByteArray(maxUdpPayload, ';'), "RESP:INFO;dev1;192.0.2.10;a;b"}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+
+        // Bounds: what one datagram may make the search keep.
+        const int maxReply = discovery::maxReplySize;
+        QTest::newRow("longest reply") << Replies{replyOfSize(maxReply)}
+                                       << DeviceFields{{"big", "192.0.2.99", "x", QString(maxReply - 27, 'y')}} << 1;
+        QTest::newRow("reply one byte too long") << Replies{replyOfSize(maxReply + 1)} << DeviceFields{} << 0;
+        QTest::newRow("largest datagram as a reply") << Replies{replyOfSize(maxUdpPayload)} << DeviceFields{} << 0;
+        const QString longestId(discovery::maxIdentifierLength, 'i');
+        const QString longestAddress(discovery::maxAddressLength, 'a');
+        QTest::newRow("longest identifier and address")
+            << Replies{("RESP:INFO;" + longestId + ";" + longestAddress + ";;").toUtf8()}
+            << DeviceFields{{longestId, longestAddress, "", ""}} << 1;
+        QTest::newRow("identifier one character too long")
+            << Replies{("RESP:INFO;" + longestId + "i;192.0.2.10;;").toUtf8()} << DeviceFields{} << 0;
+        QTest::newRow("address one character too long")
+            << Replies{("RESP:INFO;dev1;" + longestAddress + "a;;").toUtf8()} << DeviceFields{} << 0;
+        // Limits count characters: 64 three-byte characters are a valid identifier.
+        const QString wideId(discovery::maxIdentifierLength, QChar(0x4E2D));
+        QTest::newRow("identifier of multi-byte characters")
+            << Replies{("RESP:INFO;" + wideId + ";192.0.2.10;;").toUtf8()}
+            << DeviceFields{{wideId, "192.0.2.10", "", ""}} << 1;
+
+        // Byte-order mark and NUL bytes, as firmware sends them.
+        QTest::newRow("byte-order mark first") << Replies{"\xEF\xBB\xBFRESP:INFO;dev1;192.0.2.10;a;b"}
+                                               << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+        QTest::newRow("two byte-order marks") << Replies{"\xEF\xBB\xBF\xEF\xBB\xBFRESP:INFO;dev1;192.0.2.10;a;b"}
+                                              << DeviceFields{} << 0;
+        QTest::newRow("byte-order mark inside a field")
+            << Replies{"RESP:INFO;\xEF\xBB\xBF" "dev1;192.0.2.10;a;b"}
+            << DeviceFields{{QChar(0xFEFF) + QString("dev1"), "192.0.2.10", "a", "b"}} << 1;
+        QTest::newRow("fields padded with NULs")
+            << Replies{bytes("RESP:INFO\0\0;dev1\0\0\0;192.0.2.10\0\0\0\0;fw 3\0;rev b\0\0\0\0\0\0", 48)}
+            << DeviceFields{{"dev1", "192.0.2.10", "fw 3", "rev b"}} << 1;
+        QTest::newRow("NUL padding to the end of the datagram")
+            << Replies{bytes("RESP:INFO;dev1;192.0.2.10;a;b", 29) + QByteArray(200, '\0')}
+            << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+        QTest::newRow("a field ends at its first NUL")
+            << Replies{bytes("RESP:INFO;dev1\0stale;192.0.2.10\0x;a;b\0c", 42)}
+            << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+        QTest::newRow("byte-order mark and NUL padding")
+            << Replies{bytes("\xEF\xBB\xBFRESP:INFO;dev1\0;192.0.2.10;a;b\0\0", 37)}
+            << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+        QTest::newRow("NUL before the tag") << Replies{bytes("\0RESP:INFO;dev1;192.0.2.10;a;b", 30)}
+                                            << DeviceFields{} << 0;
+        QTest::newRow("NULs where the separators belong") << Replies{bytes("RESP:INFO\0dev1\0a\0b\0c", 23)}
+                                                         << DeviceFields{} << 0;
+
+        // The same reply over and over: one device, every copy signalled.
+        Replies copies;
+        for (int i = 0; i < 300; ++i)
+            copies.append("RESP:INFO;dev1;192.0.2.10;a;b");
+        QTest::newRow("one reply 300 times") << copies
+                                             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 300;
     }
 
     void repliesOfOneWindow()
@@ -218,6 +289,85 @@ private slots:
             QVERIFY(responder.waitForRequests(call, 1000));
         }
         QCOMPARE(responder.heard(), QList<QByteArray>({"CMD:GET_INFO;", "CMD:GET_INFO;", "CMD:GET_INFO;"}));
+    }
+
+    // The first devices heard are kept; further devices are dropped, but a device
+    // already kept is still updated.
+    void devicesOfOneSearchAreBounded()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        const int limit = discovery::maxDevicesPerSearch;
+        const int extra = 300;
+        UdpResponder responder([&](int request, const UdpResponder::Answer &answer) {
+            if (request != 0)
+                return;
+            for (int i = 0; i < limit + extra; ++i) {
+                answer(replyOf(i));
+                if (i % 20 == 19)
+                    QThread::msleep(1);   // the reader keeps up: no datagram is lost to a full queue
+            }
+            answer(replyOf(0, "again"));
+        });
+        DeviceManager manager;
+
+        const Discovery run(manager, 1500);
+
+        QCOMPARE(run.devices.size(), limit);
+        QStringList expected;
+        for (int i = 0; i < limit; ++i)
+            expected.append(deviceId(i));
+        QCOMPARE(idsOf(run.devices), expected);
+        QCOMPARE(run.devices.first().extraInfo1, QString("again"));
+        QCOMPARE(run.updates.size(), limit + 1);
+        QCOMPARE(manager.knownDevices(), limit);
+    }
+
+    // Devices heard by earlier searches give way to newer ones: the table never
+    // holds more than one search may keep.
+    void tableOfDevicesHeardIsBounded()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        const int limit = discovery::maxDevicesPerSearch;
+        UdpResponder responder([&](int request, const UdpResponder::Answer &answer) {
+            for (int i = 0; i < limit; ++i) {
+                answer(replyOf(request * limit + i));
+                if (i % 20 == 19)
+                    QThread::msleep(1);
+            }
+        });
+        DeviceManager manager;
+
+        const Discovery first(manager, 1000);
+        QCOMPARE(first.devices.size(), limit);
+        QTest::qWait(20);   // the second search's devices are heard later than every one of the first
+        const Discovery second(manager, 1000);
+
+        QCOMPARE(second.devices.size(), limit);
+        QCOMPARE(second.devices.first().deviceId, deviceId(limit));
+        QCOMPARE(manager.knownDevices(), limit);
+    }
+
+    // Search workers end after one search; the next search uses the object from
+    // another thread. No search may leave the toolkit complaining.
+    void searchesFromSuccessiveWorkerThreads()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        UdpResponder responder(UdpResponder::scripted(
+            {{"RESP:INFO;a;192.0.2.1;;"}, {"RESP:INFO;b;192.0.2.2;;"}, {"RESP:INFO;c;192.0.2.3;;"}}));
+        const WarningRecorder recorder;
+        std::unique_ptr<DeviceManager> manager;
+        QVector<QStringList> found;
+
+        std::thread([&] {
+            manager = std::make_unique<DeviceManager>();
+            found.append(idsOf(manager->discoverDevices(windowMs)));
+        }).join();
+        for (int worker = 0; worker < 2; ++worker)
+            std::thread([&] { found.append(idsOf(manager->discoverDevices(windowMs))); }).join();
+        manager.reset();
+
+        QCOMPARE(recorder.warnings(), QStringList());
+        QCOMPARE(found, QVector<QStringList>({{"a"}, {"b"}, {"c"}}));
     }
 
     void portHeldExclusivelyRaisesBindError()

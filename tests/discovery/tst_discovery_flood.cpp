@@ -1,6 +1,7 @@
 // DeviceManager under a flood of datagrams on the loopback of a private network
 // namespace. Times are printed as figures; only a hang fails a test.
 #include "devicemanager.h"
+#include "discoveryprotocol.h"
 #include "privatenetwork.h"
 #include "udpresponder.h"
 #include "udpstats.h"
@@ -54,6 +55,24 @@ QByteArray junkOf(int index)
     }
 }
 
+// The largest UDP payload, shaped as a reply of a device of its own.
+QByteArray largestReplyOf(int index)
+{
+    QByteArray reply = "RESP:INFO;huge" + QByteArray::number(index) + ";10.9.9.9;x;";
+    reply.append(65507 - reply.size(), 'z');
+    return reply;
+}
+
+// A reply at every limit: longest identifier and address, as long as a reply may be.
+QByteArray longestAcceptedReplyOf(int index)
+{
+    QByteArray id = "long" + QByteArray::number(index);
+    id.append(discovery::maxIdentifierLength - id.size(), '-');
+    QByteArray reply = "RESP:INFO;" + id + ";" + QByteArray(discovery::maxAddressLength, 'a') + ";x;";
+    reply.append(discovery::maxReplySize - reply.size(), 'y');
+    return reply;
+}
+
 // Counted on the responder's thread, read by the test once the responder has stopped.
 struct Flood {
     int sent = 0;
@@ -74,7 +93,9 @@ class DiscoveryFloodTest : public QObject
     Q_OBJECT
 
 private slots:
-    void floodWithinTheWindowKeepsEveryDevice()
+    // More distinct devices than a search keeps: the first heard are kept, each
+    // as its reply said.
+    void floodOfDistinctDevicesKeepsTheFirstHeard()
     {
         SKIP_UNLESS_PRIVATE_NETWORK();
         Flood flood;
@@ -103,9 +124,13 @@ private slots:
         printFigures("discovery_flood", flood, devices.size(), drops, callMs);
         QCOMPARE(flood.sent, replyCount);
         QVERIFY2(callMs < windowMs + hangMarginMs, qPrintable(QString::number(callMs)));
-        // Only the kernel may lose replies (a full receive queue); what was read is kept.
-        QVERIFY2(devices.size() + drops >= replyCount, qPrintable(QString("%1 + %2").arg(devices.size()).arg(drops)));
-        QVERIFY(devices.size() <= replyCount);
+        // Only the kernel may lose replies (a full receive queue); of what was read,
+        // as many devices are kept as one search may keep.
+        const int limit = discovery::maxDevicesPerSearch;
+        QVERIFY2(devices.size() == limit || devices.size() + drops >= replyCount,
+                 qPrintable(QString("%1 + %2").arg(devices.size()).arg(drops)));
+        QVERIFY(devices.size() <= limit);
+        QVERIFY(manager.knownDevices() <= limit);
         QSet<QString> ids;
         for (const DeviceInfo &device : devices) {
             const int index = device.deviceId.mid(3).toInt();
@@ -144,6 +169,42 @@ private slots:
         printFigures("discovery_flood_outlasting", flood, devices.size(), drops, callMs);
         QVERIFY2(callMs < windowMs + hangMarginMs, qPrintable(QString::number(callMs)));
         QVERIFY(!devices.isEmpty());
+    }
+
+    // A hostile host sends the largest datagrams, and the longest replies that
+    // pass, each as a new device, without end.
+    void floodOfMaximalRepliesStaysBounded()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        std::atomic<bool> stop{false};
+        Flood flood;
+        auto responder = std::make_unique<UdpResponder>([&](int request, const UdpResponder::Answer &answer) {
+            if (request != 0)
+                return;
+            for (int i = 0; !stop; ++i) {
+                flood.junk += answer(largestReplyOf(i)) ? 1 : 0;
+                flood.sent += answer(longestAcceptedReplyOf(i)) ? 1 : 0;
+            }
+        });
+        DeviceManager manager;
+        const qint64 dropsBefore = udpReceiveBufferErrors();
+        QElapsedTimer timer;
+        timer.start();
+
+        const QVector<DeviceInfo> devices = manager.discoverDevices(windowMs);
+
+        const qint64 callMs = timer.elapsed();
+        stop = true;
+        responder.reset();
+        printFigures("discovery_flood_maximal", flood, devices.size(), udpReceiveBufferErrors() - dropsBefore, callMs);
+        QVERIFY2(callMs < windowMs + hangMarginMs, qPrintable(QString::number(callMs)));
+        QVERIFY(!devices.isEmpty());
+        QVERIFY(devices.size() <= discovery::maxDevicesPerSearch);
+        QVERIFY(manager.knownDevices() <= discovery::maxDevicesPerSearch);
+        for (const DeviceInfo &device : devices) {
+            QVERIFY(device.deviceId.startsWith(QLatin1String("long")));
+            QCOMPARE(device.deviceId.size(), discovery::maxIdentifierLength);
+        }
     }
 };
 

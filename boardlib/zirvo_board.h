@@ -8,6 +8,23 @@
  *
  * comno is the board number, 0 to 15. Numbers outside that range give
  * ZIRVO_ERR_COMNO; a call on a board that is not open gives ZIRVO_ERR_NOT_OPEN.
+ *
+ * A lost board is reopened by the library. It counts as connected again only
+ * once it answers as a board; its card type and firmware are then read afresh,
+ * and one event per group reports its current words (the highest group first,
+ * group 0 last; the last words are those reported before the loss).
+ *
+ * Inside the event callback, calls that wait for a board's answer (open, reads,
+ * writes, board information, frame number, delayed output, pulse generators)
+ * are refused at once with ZIRVO_ERR_IN_CALLBACK, for every board: the thread
+ * that runs the callback may be the one that reads the answer. The word reads
+ * then give 0. iolb_board_isconnected, iolb_board_setcallback and
+ * iolb_board_close may be called there.
+ *
+ * A serial port is held with the system's serial lock (LCK..<name> in the lock
+ * folder, as serial tools and QSerialPortInfo::isBusy read it) and in exclusive
+ * mode from open to close; a port another running program has locked, or this
+ * one has open under another number, is refused with ZIRVO_ERR_OPEN.
  */
 #ifndef ZIRVO_BOARD_H
 #define ZIRVO_BOARD_H
@@ -37,7 +54,7 @@ enum {
     ZIRVO_ERR_TIMEOUT = 15,
     ZIRVO_ERR_BITNO = 16,
     ZIRVO_ERR_PULSER_LIMIT = 17,    /* as many generators run as the board has */
-    ZIRVO_ERR_IN_CALLBACK = 18,     /* a call the event callback may not make */
+    ZIRVO_ERR_IN_CALLBACK = 18,     /* a call that waits for a board, made inside the event callback */
     ZIRVO_ERR_NOT_READY = 21,
     ZIRVO_ERR_WRITE = 22,
     ZIRVO_ERR_READ = 23,
@@ -81,7 +98,8 @@ typedef void (*ZIR_VO_CALLBACK)(void *user, uint16_t comno, uint16_t group,
 /* port: "address:port" (network), a serial port name or path (serial), "PCIE" (PCIe). */
 ZIRVO_API int32_t iolb_board_open(const char *port, uint16_t comno);
 ZIRVO_API int32_t iolb_board_close(uint16_t comno);
-/* Non-zero while the board answers. */
+/* Non-zero while the board answers as a board, and in time: a board whose
+   answers come later than a request may wait is not connected. */
 ZIRVO_API int32_t iolb_board_isconnected(uint16_t comno);
 ZIRVO_API int32_t iolb_board_getboardinfo(uint16_t comno, uint8_t *firmware, uint8_t *cardtype);
 /* frameno may be null: then the call only tells whether the board is open and answering. */

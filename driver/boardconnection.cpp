@@ -1,14 +1,11 @@
 #include "boardconnection.h"
 
+#include "channelio.h"
 #include "protocol.h"
-#include "transport.h"
 #include "wireformat.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zirvo {
@@ -16,10 +13,11 @@ namespace zirvo {
 namespace {
 
 constexpr int kPollSliceMs = 100;
-// A socket that stays silent this long is reopened: its peer may be gone for good.
-constexpr int kSocketSilenceReopenMs = 5000;
 constexpr std::size_t kReceiveLimit = 4096;
 constexpr std::size_t kReadPassBytes = 64 * 1024;
+
+// Callbacks of any board running on this thread.
+thread_local int callbackDepth = 0;
 
 int64_t nowNs()
 {
@@ -30,70 +28,43 @@ int64_t nowNs()
 
 int64_t msSince(int64_t ns) { return (nowNs() - ns) / 1000000; }
 
-bool isSocket(int fd)
-{
-    struct stat info;
-    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// Writes all of bytes before the deadline; false on an error or timeout.
-bool writeAll(int fd, bool socket, const std::vector<uint8_t> &bytes, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = socket ? ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL)
-                                 : ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd writable{fd, POLLOUT, 0};
-        if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-    }
-    return true;
-}
+constexpr int64_t msToNs(int ms) { return int64_t(ms) * 1000000; }
 
 } // namespace
 
-BoardConnection::BoardConnection(std::string port, uint16_t comno)
+BoardConnection::BoardConnection(std::unique_ptr<BoardPort> port, uint16_t comno)
     : port_(std::move(port)), comno_(comno)
 {
 }
 
 BoardConnection::~BoardConnection()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    closeChannel();
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
 }
 
+bool BoardConnection::insideCallback() { return callbackDepth > 0; }
+
 bool BoardConnection::open()
 {
-    fd_ = openBoardChannel(port_, comno_, timeouts::kConnectMs);
-    if (fd_ < 0)
-        return false;
-    isSocket_ = isSocket(fd_);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0)
         return false;
-    channelUp_ = true;
-    markHeard(); // so that the first request is sent; its answer decides
+    const int fd = port_->connect(timeouts::kConnectMs);
+    if (fd < 0)
+        return false;
+    const bool socket = isSocket(fd);
+    std::optional<BoardSnapshot> snapshot = takeSnapshot(fd, socket, wakeFd_, timeouts::kRequestMs);
+    if (!snapshot) {
+        port_->disconnect(fd, false);
+        return false;
+    }
+    useChannel(fd, socket, *snapshot);
+    for (const std::vector<uint8_t> &payload : snapshot->laterFrames)
+        handlePayload(payload); // no callback yet: this only notes the words
     reader_ = std::thread([self = shared_from_this()] { self->readLoop(); });
-
-    const Reply info = request({wire::kOpInfo, 0}, ZIRVO_ERR_TIMEOUT);
-    wire::PayloadReader values(info.values);
-    firmware_ = values.u8();
-    cardType_ = values.u8();
-    return info.result == ZIRVO_OK && values.ok();
+    return true;
 }
 
 void BoardConnection::stop()
@@ -104,40 +75,54 @@ void BoardConnection::stop()
     if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof one) < 0) {
         // The reader still sees stopping_ within one poll slice.
     }
-    failAllPending(ZIRVO_ERR_NOT_OPEN);
-    if (!reader_.joinable())
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        answers_.failAll(ZIRVO_ERR_NOT_OPEN);
+    }
+    answered_.notify_all();
+    if (!reader_.joinable()) {
+        closeChannel();
+        port_.reset(); // releases what the port held, the serial lock
         return;
-    if (reader_.get_id() == std::this_thread::get_id())
+    }
+    if (reader_.get_id() == std::this_thread::get_id()) {
         reader_.detach(); // closed from the callback: the thread ends after it returns
-    else
-        reader_.join();
+        return;
+    }
+    reader_.join();
+    closeChannel();
+    port_.reset();
 }
 
 Reply BoardConnection::request(std::vector<uint8_t> payload, int32_t timeoutResult)
 {
     if (stopping_)
         return {ZIRVO_ERR_NOT_OPEN, {}};
-    if (!connected())
+    if (insideCallback())
+        return {ZIRVO_ERR_IN_CALLBACK, {}};
+    if (lost())
         return {timeoutResult, {}};
 
-    Pending pending;
+    AnswerTable::Slot slot;
+    slot.op = payload[0];
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        payload[1] = reserveSeq();
-        pending_[payload[1]] = &pending;
+        payload[1] = answers_.add(&slot);
     }
     const uint8_t seq = payload[1];
     const bool sent = sendFrame(payload);
 
     std::unique_lock<std::mutex> lock(pendingMutex_);
-    if (sent) {
-        answered_.wait_for(lock, std::chrono::milliseconds(timeouts::kRequestMs),
-                           [&pending] { return pending.done; });
-    }
-    pending_.erase(seq);
+    if (sent)
+        answered_.wait_for(lock, std::chrono::milliseconds(timeouts::kRequestMs), [&slot] { return slot.done; });
+    answers_.remove(seq);
     if (!sent)
         return {ZIRVO_ERR_WRITE, {}};
-    return pending.done ? pending.reply : Reply{timeoutResult, {}};
+    if (slot.answered)
+        servedInTime_ = true;
+    else if (!slot.done)
+        servedInTime_ = false; // the board could not serve it: not shown as fine
+    return slot.done ? slot.reply : Reply{timeoutResult, {}};
 }
 
 void BoardConnection::setCallback(ZIR_VO_CALLBACK callback, void *user)
@@ -147,10 +132,15 @@ void BoardConnection::setCallback(ZIR_VO_CALLBACK callback, void *user)
     user_ = user;
 }
 
-bool BoardConnection::connected() const
+bool BoardConnection::connected() const { return channelUp_ && servedInTime_ && !lost(); }
+
+uint64_t BoardConnection::unmatchedAnswers() const
 {
-    return channelUp_ && msSince(lastHeardNs_) < timeouts::kSilenceLostMs;
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    return answers_.unmatched();
 }
+
+bool BoardConnection::lost() const { return !channelUp_ || msSince(lastHeardNs_) >= timeouts::kSilenceLostMs; }
 
 void BoardConnection::readLoop()
 {
@@ -163,29 +153,19 @@ void BoardConnection::readLoop()
         }
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (::poll(fds, 2, kPollSliceMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            readAvailable();
-        keepAlive();
+            readChannel();
+        if (channelUp_)
+            keepAlive();
     }
 }
 
-void BoardConnection::readAvailable()
+void BoardConnection::readChannel()
 {
     // A pass reads a bounded amount: a board that streams faster than it is
     // read must not grow the buffer without end; the rest waits for the next pass.
-    uint8_t chunk[4096];
-    std::size_t readThisPass = 0;
-    while (readThisPass < kReadPassBytes) {
-        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n > 0) {
-            received_.insert(received_.end(), chunk, chunk + n);
-            readThisPass += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || errno != EAGAIN)
-            dropChannel(); // the peer closed the channel or it failed
-        break;
+    if (!readAvailable(fd_, received_, kReadPassBytes)) {
+        dropChannel(); // the peer closed the channel or it failed
+        return;
     }
     wire::takeFrames(received_, [this](std::vector<uint8_t> payload) { handlePayload(payload); });
     if (received_.size() > kReceiveLimit)
@@ -194,69 +174,85 @@ void BoardConnection::readAvailable()
 
 void BoardConnection::handlePayload(const std::vector<uint8_t> &payload)
 {
-    markHeard();
+    lastHeardNs_ = nowNs();
     const uint8_t op = payload[0];
     if (op == wire::kOpEvent) {
-        deliverEvent(payload);
-    } else if ((op & wire::kReplyBit) && payload.size() >= 3) {
-        Reply reply;
-        reply.result = payload[2];
-        reply.values.assign(payload.begin() + 3, payload.end());
-        completePending(payload[1], std::move(reply));
+        takeEvent(payload);
+        return;
+    }
+    if (!(op & wire::kReplyBit) || payload.size() < 3)
+        return;
+    Reply reply;
+    reply.result = payload[2];
+    reply.values.assign(payload.begin() + 3, payload.end());
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        taken = answers_.complete(static_cast<uint8_t>(op & ~wire::kReplyBit), payload[1], std::move(reply));
+    }
+    if (taken) {
+        lastAnswerNs_ = nowNs();
+        answered_.notify_all();
     }
 }
 
-void BoardConnection::deliverEvent(const std::vector<uint8_t> &payload)
+void BoardConnection::takeEvent(const std::vector<uint8_t> &payload)
 {
     wire::PayloadReader event(payload);
     event.u8(); // op
     event.u8(); // seq
     const uint16_t group = event.u16();
-    const uint32_t inputs = event.u32();
-    const uint32_t outputs = event.u32();
-    const uint32_t lastInputs = event.u32();
-    const uint32_t lastOutputs = event.u32();
+    const GroupWords now{event.u32(), event.u32()};
+    const GroupWords before{event.u32(), event.u32()};
     const uint8_t frame = event.u8();
-    if (!event.ok())
-        return;
+    if (event.ok())
+        deliver(group, now, before, frame);
+}
+
+void BoardConnection::deliver(uint16_t group, GroupWords now, GroupWords before, uint8_t frame)
+{
+    if (group < reported_.size())
+        reported_[group] = now;
     std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
-    if (callback_ && !stopping_)
-        callback_(user_, comno_, group, inputs, outputs, lastInputs, lastOutputs, frame);
-}
-
-void BoardConnection::completePending(uint8_t seq, Reply reply)
-{
-    std::lock_guard<std::mutex> lock(pendingMutex_);
-    const auto found = pending_.find(seq);
-    if (found == pending_.end())
-        return; // a ping's answer, or one that came too late
-    found->second->reply = std::move(reply);
-    found->second->done = true;
-    answered_.notify_all();
-}
-
-void BoardConnection::failAllPending(int32_t result)
-{
-    std::lock_guard<std::mutex> lock(pendingMutex_);
-    for (auto &entry : pending_) {
-        if (!entry.second->done) {
-            entry.second->reply = {result, {}};
-            entry.second->done = true;
-        }
-    }
-    answered_.notify_all();
+    if (!callback_ || stopping_)
+        return;
+    ++callbackDepth;
+    callback_(user_, comno_, group, now.inputs, now.outputs, before.inputs, before.outputs, frame);
+    --callbackDepth;
 }
 
 void BoardConnection::keepAlive()
 {
-    const int64_t silentMs = msSince(lastHeardNs_);
-    if (isSocket_ && silentMs >= kSocketSilenceReopenMs) {
-        dropChannel();
+    if (lost()) {
+        dropChannel(); // reopened by the reader, and asked again who answers then
         return;
     }
-    if (silentMs >= timeouts::kPingAfterMs && msSince(lastPingNs_) >= timeouts::kPingAfterMs) {
-        lastPingNs_ = nowNs();
-        sendFrame({wire::kOpPing, 0}); // seq 0: its answer only proves the board is there
+    checkPing();
+    if (pingSeq_ == 0 && msSince(lastAnswerNs_) >= timeouts::kPingAfterMs) {
+        {
+            std::lock_guard<std::mutex> lock(pendingMutex_);
+            ping_ = AnswerTable::Slot();
+            ping_.op = wire::kOpPing;
+            pingSeq_ = answers_.add(&ping_);
+        }
+        pingSentNs_ = nowNs();
+        sendFrame({wire::kOpPing, pingSeq_});
+    }
+}
+
+// A ping measures whether answers come in time even while events keep the
+// board from ever being silent.
+void BoardConnection::checkPing()
+{
+    if (pingSeq_ == 0)
+        return;
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    if (ping_.answered) {
+        servedInTime_ = lastAnswerNs_ - pingSentNs_ <= msToNs(timeouts::kRequestMs);
+        answers_.remove(pingSeq_);
+        pingSeq_ = 0;
+    } else if (msSince(pingSentNs_) > timeouts::kRequestMs) {
+        servedInTime_ = false; // still waited for: its answer, however late, ends the wait
     }
 }
 
@@ -264,32 +260,77 @@ void BoardConnection::reconnect()
 {
     if (Clock::now() < nextReconnect_)
         return;
-    const int fd = openBoardChannel(port_, comno_, timeouts::kReconnectMs);
     nextReconnect_ = Clock::now() + std::chrono::milliseconds(timeouts::kReconnectEveryMs);
+    const int fd = port_->connect(timeouts::kReconnectMs);
     if (fd < 0)
         return;
+    const bool socket = isSocket(fd);
+    std::optional<BoardSnapshot> snapshot = takeSnapshot(fd, socket, wakeFd_, timeouts::kRequestMs);
+    if (!snapshot) {
+        port_->disconnect(fd, false);
+        return;
+    }
+    useChannel(fd, socket, *snapshot);
+    deliverSnapshot(*snapshot);
+}
+
+// The channel counts as the board's from now on: its silence and its answers
+// are counted afresh, and its identity is what it just said.
+void BoardConnection::useChannel(int fd, bool socket, const BoardSnapshot &snapshot)
+{
     {
         std::lock_guard<std::mutex> lock(channelMutex_);
         fd_ = fd;
-        isSocket_ = isSocket(fd);
-        channelUp_ = true;
+        isSocket_ = socket;
     }
-    lastPingNs_ = nowNs();
-    sendFrame({wire::kOpPing, 0});
+    firmware_ = snapshot.firmware;
+    cardType_ = snapshot.cardType;
+    if (reported_.empty())
+        reported_ = snapshot.groups;
+    received_ = snapshot.unread;
+    lastHeardNs_ = nowNs();
+    lastAnswerNs_ = nowNs();
+    servedInTime_ = true;
+    channelUp_ = true;
+}
+
+// One event per group with the words the board has now, the last group first:
+// a receiver that does not look at the group (the panel) ends on group 0.
+// Events that came after the words follow in their order.
+void BoardConnection::deliverSnapshot(const BoardSnapshot &snapshot)
+{
+    const std::vector<GroupWords> before = reported_;
+    reported_.resize(snapshot.groups.size());
+    for (std::size_t group = snapshot.groups.size(); group-- > 0;) {
+        const GroupWords now = snapshot.groups[group];
+        deliver(static_cast<uint16_t>(group), now, group < before.size() ? before[group] : now, snapshot.frame);
+    }
+    for (const std::vector<uint8_t> &payload : snapshot.laterFrames)
+        handlePayload(payload);
 }
 
 void BoardConnection::dropChannel()
 {
-    {
-        std::lock_guard<std::mutex> lock(channelMutex_);
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        channelUp_ = false;
-    }
+    channelUp_ = false;
+    closeChannel();
     received_.clear();
     nextReconnect_ = Clock::now() + std::chrono::milliseconds(timeouts::kReconnectEveryMs);
-    failAllPending(ZIRVO_ERR_READ);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        answers_.failAll(ZIRVO_ERR_READ);
+        if (pingSeq_ != 0)
+            answers_.remove(pingSeq_);
+        pingSeq_ = 0;
+    }
+    answered_.notify_all();
+}
+
+void BoardConnection::closeChannel()
+{
+    std::lock_guard<std::mutex> lock(channelMutex_);
+    if (fd_ >= 0 && port_)
+        port_->disconnect(fd_, true);
+    fd_ = -1;
 }
 
 bool BoardConnection::sendFrame(const std::vector<uint8_t> &payload)
@@ -298,16 +339,5 @@ bool BoardConnection::sendFrame(const std::vector<uint8_t> &payload)
     std::lock_guard<std::mutex> lock(channelMutex_);
     return fd_ >= 0 && writeAll(fd_, isSocket_, frame, timeouts::kRequestMs);
 }
-
-uint8_t BoardConnection::reserveSeq()
-{
-    // seq 0 belongs to pings and events; at most a few callers wait at once.
-    do {
-        nextSeq_ = static_cast<uint8_t>(nextSeq_ + 1);
-    } while (nextSeq_ == 0 || pending_.count(nextSeq_));
-    return nextSeq_;
-}
-
-void BoardConnection::markHeard() { lastHeardNs_ = nowNs(); }
 
 } // namespace zirvo

@@ -14,6 +14,8 @@ int32_t BoardRegistry::open(const char *port, int comno)
 {
     if (!validNumber(comno))
         return ZIRVO_ERR_COMNO;
+    if (BoardConnection::insideCallback())
+        return ZIRVO_ERR_IN_CALLBACK; // opening waits for the board's answers
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (boards_[comno] || opening_[comno])
@@ -22,16 +24,20 @@ int32_t BoardRegistry::open(const char *port, int comno)
     }
     // Opening waits for the board, so it runs outside the lock: other boards
     // stay usable meanwhile, and the reservation keeps the number taken.
-    auto board = std::make_shared<BoardConnection>(port ? port : "", static_cast<uint16_t>(comno));
-    const bool opened = port && board->open();
-    if (!opened)
-        board->stop();
+    int32_t result = ZIRVO_ERR_OPEN;
+    std::unique_ptr<BoardPort> boardPort = port ? makeBoardPort(port, static_cast<uint16_t>(comno), &result) : nullptr;
+    std::shared_ptr<BoardConnection> board;
+    if (boardPort) {
+        board = std::make_shared<BoardConnection>(std::move(boardPort), static_cast<uint16_t>(comno));
+        result = board->open() ? ZIRVO_OK : ZIRVO_ERR_OPEN;
+        if (result != ZIRVO_OK)
+            board->stop();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     opening_[comno] = false;
-    if (!opened)
-        return ZIRVO_ERR_OPEN;
-    boards_[comno] = std::move(board);
-    return ZIRVO_OK;
+    if (result == ZIRVO_OK)
+        boards_[comno] = std::move(board);
+    return result;
 }
 
 int32_t BoardRegistry::close(int comno)

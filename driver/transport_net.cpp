@@ -1,11 +1,11 @@
 // Network boards: TCP to "address:port"; a missing port means 6000.
 #include "socketconnect.h"
 #include "transport.h"
+#include "zirvo_board.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -36,20 +36,36 @@ bool parseAddress(const std::string &text, sockaddr_in *address)
     return ::inet_pton(AF_INET, host.c_str(), &address->sin_addr) == 1;
 }
 
+class NetPort : public BoardPort
+{
+public:
+    explicit NetPort(const sockaddr_in &address) : address_(address) {}
+
+    int connect(int timeoutMs) override
+    {
+        const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address_), sizeof address_,
+                                     timeoutMs);
+        if (fd >= 0) {
+            const int on = 1; // requests are tiny; do not hold them back
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
+        return fd;
+    }
+
+private:
+    const sockaddr_in address_;
+};
+
 } // namespace
 
-int openBoardChannel(const std::string &port, uint16_t, int timeoutMs)
+std::unique_ptr<BoardPort> makeBoardPort(const std::string &port, uint16_t, int32_t *refusal)
 {
     sockaddr_in address;
-    if (!parseAddress(port, &address))
-        return -1;
-    const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address), sizeof address,
-                                 timeoutMs);
-    if (fd >= 0) {
-        const int on = 1; // requests are tiny; do not hold them back
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!parseAddress(port, &address)) {
+        *refusal = ZIRVO_ERR_OPEN;
+        return nullptr;
     }
-    return fd;
+    return std::make_unique<NetPort>(address);
 }
 
 bool pulsersNeedFirmware() { return true; }

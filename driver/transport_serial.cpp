@@ -1,8 +1,16 @@
 // Serial boards: the named tty in raw mode. A bare name such as ttyS0 (as the
-// port enumeration reports it) means /dev/ttyS0; a path is used as given.
+// port enumeration reports it) means /dev/ttyS0; a path is used as given. The
+// path is resolved once, at open: reconnections reopen that device only. The
+// port is held with the system's serial lock and in exclusive mode.
+#include "seriallock.h"
 #include "transport.h"
+#include "zirvo_board.h"
 
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,21 +35,65 @@ bool makeRaw(int fd)
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
+class SerialPort : public BoardPort
+{
+public:
+    SerialPort(std::string device, dev_t rdev, std::unique_ptr<SerialLock> lock)
+        : device_(std::move(device)), rdev_(rdev), lock_(std::move(lock))
+    {
+    }
+
+    int connect(int) override
+    {
+        const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat info;
+        // The same device as at open, not another one put at the path since.
+        if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || info.st_rdev != rdev_ || !::isatty(fd)
+            || ::tcgetattr(fd, &before_) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        ::ioctl(fd, TIOCEXCL); // further opens fail, except for privileged processes
+        if (!makeRaw(fd)) {
+            disconnect(fd, false);
+            return -1;
+        }
+        ::tcflush(fd, TCIOFLUSH); // bytes queued before we came are stale
+        return fd;
+    }
+
+    void disconnect(int fd, bool answered) override
+    {
+        if (!answered)
+            ::tcsetattr(fd, TCSANOW, &before_); // not a board: leave the terminal as it was
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+    }
+
+private:
+    const std::string device_;
+    const dev_t rdev_;
+    const std::unique_ptr<SerialLock> lock_;
+    termios before_{};
+};
+
 } // namespace
 
-int openBoardChannel(const std::string &port, uint16_t, int)
+std::unique_ptr<BoardPort> makeBoardPort(const std::string &port, uint16_t, int32_t *refusal)
 {
+    *refusal = ZIRVO_ERR_OPEN;
     if (port.empty())
-        return -1;
-    const int fd = ::open(ttyPath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (!::isatty(fd) || !makeRaw(fd)) {
-        ::close(fd);
-        return -1;
-    }
-    ::tcflush(fd, TCIOFLUSH); // bytes queued before we came are stale
-    return fd;
+        return nullptr;
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (!::realpath(ttyPath(port).c_str(), resolved) || ::stat(resolved, &info) != 0 || !S_ISCHR(info.st_mode))
+        return nullptr;
+    std::unique_ptr<SerialLock> lock = SerialLock::take(resolved);
+    if (!lock)
+        return nullptr;
+    return std::make_unique<SerialPort>(resolved, info.st_rdev, std::move(lock));
 }
 
 bool pulsersNeedFirmware() { return true; }

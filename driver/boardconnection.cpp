@@ -12,7 +12,6 @@ namespace zirvo {
 
 namespace {
 
-constexpr int kPollSliceMs = 100;
 constexpr std::size_t kReceiveLimit = 4096;
 constexpr std::size_t kReadPassBytes = 64 * 1024;
 
@@ -132,7 +131,12 @@ void BoardConnection::setCallback(ZIR_VO_CALLBACK callback, void *user)
     user_ = user;
 }
 
-bool BoardConnection::connected() const { return channelUp_ && servedInTime_ && !lost(); }
+bool BoardConnection::connected() const
+{
+    // Judged here, not only by the reader: a reader held up by a slow callback
+    // cannot tell that its own answers are late.
+    return channelUp_ && servedInTime_ && !lost() && msSince(lastAnswerNs_) < timeouts::kUnansweredMs;
+}
 
 uint64_t BoardConnection::unmatchedAnswers() const
 {
@@ -152,7 +156,7 @@ void BoardConnection::readLoop()
             continue;
         }
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(fds, 2, kPollSliceMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (::poll(fds, 2, timeouts::kPollSliceMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             readChannel();
         if (channelUp_)
             keepAlive();

@@ -26,13 +26,18 @@ constexpr int kReconnectMs = 200;       // each attempt to reopen a lost channel
 constexpr int kReconnectEveryMs = 300;  // pause between those attempts
 constexpr int kPingAfterMs = 400;       // time without an answer after which the board is asked
 constexpr int kSilenceLostMs = 1200;    // silence after which it counts as lost and is reopened
+constexpr int kPollSliceMs = 100;       // longest wait of the reader between its checks
+// No answer for this long although the reader pings when none came for
+// kPingAfterMs: the board's requests are not being served.
+constexpr int kUnansweredMs = kPingAfterMs + kPollSliceMs + kRequestMs;
 } // namespace timeouts
 
 // The board counts as connected while all of these hold: its channel is open
 // and it answered as a board on it (identity, frame and group words: see
-// boardsnapshot.h), it was heard within kSilenceLostMs, and its latest answer
-// came within kRequestMs with no request or ping overdue, so that a board whose
-// answers queue behind a flood of events is not shown as fine. A lost board's
+// boardsnapshot.h), it was heard within kSilenceLostMs, it answered within
+// kUnansweredMs, and its latest answer came within kRequestMs with no request
+// overdue, so that a board whose answers queue behind a flood of events (or a
+// callback too slow for them) is not shown as fine. A lost board's
 // channel is closed and reopened; when it answers as a board again, its identity
 // is taken afresh and one event per group reports its current words.
 class BoardConnection : public std::enable_shared_from_this<BoardConnection>

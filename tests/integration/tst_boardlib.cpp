@@ -1,6 +1,8 @@
 // The board library of one transport against a virtual board: the calls, their
 // result codes, events, pulse trains, delayed output, loss and return of the
-// connection, and bytes that are not frames.
+// connection (a slow board after a long outage, a board that comes back as
+// another card, the lines that changed meanwhile), a board flooding a slow
+// callback, calls from inside the callback, and bytes that are not frames.
 #include "boardendpoint.h"
 #include "protocol.h"
 #include "vboardprocess.h"
@@ -11,6 +13,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -57,6 +61,63 @@ struct EventLog {
         return levels;
     }
 };
+
+// Calls a callback may try, by name, each with the code it must get there.
+struct CallInCallback {
+    const char *name;
+    int32_t (*call)();
+    int32_t expected;
+};
+
+const CallInCallback callsInCallback[] = {
+    {"frame number", [] { uint8_t frame = 0; return iolb_board_getcurframeno(0, &frame); }, ZIRVO_ERR_IN_CALLBACK},
+    {"board information", [] { uint8_t a = 0, b = 0; return iolb_board_getboardinfo(0, &a, &b); },
+     ZIRVO_ERR_IN_CALLBACK},
+    {"write an output", [] { return iolb_write_outbit(0, 1, 1); }, ZIRVO_ERR_IN_CALLBACK},
+    {"read an output", [] { return iolb_read_outbit(0, 1); }, 0},
+    {"read the inputs", [] { return int32_t(iolb_read_inport(0, 0)); }, 0},
+    {"delayed output", [] { return iolb_write_delayOff(0, ZIRVO_DELAY_STEP_100MS, 1); }, ZIRVO_ERR_IN_CALLBACK},
+    {"pulse generator", [] { return iolb_board_pulser_pulse(0, 2, 1, 1, 10, 10, 0); }, ZIRVO_ERR_IN_CALLBACK},
+    {"open another number", [] { return iolb_board_open("x", 5); }, ZIRVO_ERR_IN_CALLBACK},
+    {"connection state", [] { return iolb_board_isconnected(0); }, 1},
+};
+
+// Runs one of callsInCallback from inside the first event's callback.
+struct CallFromCallback {
+    const CallInCallback *call = nullptr;
+    std::atomic<bool> done{false};
+    int32_t result = -1;
+    qint64 elapsedMs = -1;
+
+    static void onEvent(void *user, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t)
+    {
+        auto *self = static_cast<CallFromCallback *>(user);
+        if (self->done)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        self->result = self->call->call();
+        self->elapsedMs = timer.elapsed();
+        self->done = true;
+    }
+};
+
+// A callback that cannot keep up with the board.
+void slowCallback(void *, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Samples the connection state every 100 ms for ms; true when it never dropped.
+bool staysConnected(int ms)
+{
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (!iolb_board_isconnected(0))
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -397,6 +458,10 @@ private slots:
 
     void boardThatQuitsIsLostAndReturnsWhenServedAgain()
     {
+#if defined(ZIRVO_TEST_COM)
+        QSKIP("a virtual serial board served again gets a terminal of its own, which the library must not take "
+              "(tst_serialport)");
+#endif
         QVERIFY(serve());
         QCOMPARE(open(), ZIRVO_OK);
         board.kill();
@@ -404,6 +469,122 @@ private slots:
         QVERIFY(serve());
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 5000);
         QCOMPARE(iolb_write_outbit(0, 2, 1), ZIRVO_OK);
+    }
+
+    // A board answering slower than 100 ms comes back after an outage longer than
+    // the silence after which a channel is given up, and stays connected.
+    void slowBoardReturnsAfterALongOutage()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command("slow 150");
+        board.command("drop 6");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 12000);
+        QVERIFY(staysConnected(3000));
+        uint8_t frame = 0;
+        QCOMPARE(iolb_board_getcurframeno(0, &frame), ZIRVO_OK);
+    }
+
+    // What now answers at the address is asked who it is: another card with an
+    // older firmware is reported as such, and its limits hold.
+    void identityIsReadAgainWhenTheBoardReturns()
+    {
+#if defined(ZIRVO_TEST_COM)
+        QSKIP("a virtual serial board served again gets a terminal of its own, which the library must not take "
+              "(tst_serialport)");
+#endif
+        QVERIFY(serve({"--card-type", "6", "--firmware", "13"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        uint8_t firmware = 0, cardType = 0;
+        QCOMPARE(iolb_board_getboardinfo(0, &firmware, &cardType), ZIRVO_OK);
+        QCOMPARE(int(firmware), 13);
+        board.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
+
+        QVERIFY(serve({"--card-type", "7", "--firmware", "10"}));
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 5000);
+        QCOMPARE(iolb_board_getboardinfo(0, &firmware, &cardType), ZIRVO_OK);
+        QCOMPARE(int(firmware), 10);
+        QCOMPARE(int(cardType), 7);
+        uint8_t busy = 0;
+        const int32_t expected = kPulsersNeedFirmware11 ? ZIRVO_ERR_NOT_SUPPORTED : ZIRVO_OK;
+        QCOMPARE(iolb_board_pulser_isbusy(0, 0, &busy), expected);
+        QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 1, 10, 10, 0), expected);
+    }
+
+    // Lines that changed while the board was away are reported when it returns:
+    // one event per group with the words it has now and those reported before,
+    // group 0 last.
+    void returnReportsEveryGroupsCurrentWords()
+    {
+        QVERIFY(serve({"--card-type", "255"})); // 160 lines: five groups
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        board.command("input 5 1");
+        QTRY_COMPARE(log.count.load(), 1);
+        board.command("drop 2");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
+        board.command("input 5 0");
+        board.command("input 69 1");
+        board.command("input 130 1");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 8000);
+        QTRY_COMPARE(log.count.load(), 6);
+
+        const std::vector<Event> events = log.snapshot();
+        const uint8_t frame = events[5].frame;
+        QCOMPARE(int(frame), int(uint8_t(events[0].frame + 3)));
+        QVector<QVector<uint32_t>> returned; // group, inputs, last inputs, outputs, last outputs
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            returned.append({events[i].group, events[i].inputs, events[i].lastInputs, events[i].outputs,
+                             events[i].lastOutputs});
+            QCOMPARE(events[i].frame, frame);
+        }
+        QCOMPARE(returned, QVector<QVector<uint32_t>>({{4, 1u << 2, 0, 0, 0},
+                                                       {3, 0, 0, 0, 0},
+                                                       {2, 1u << 5, 0, 0, 0},
+                                                       {1, 0, 0, 0, 0},
+                                                       {0, 0, 1u << 5, 0, 0}}));
+    }
+
+    void callsFromInsideTheCallback_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(callsInCallback)); ++i)
+            QTest::newRow(callsInCallback[i].name) << i;
+    }
+
+    // A call that would wait for an answer the callback's own thread must read is
+    // refused at once rather than timed out; the rest are served.
+    void callsFromInsideTheCallback()
+    {
+        QFETCH(int, index);
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        CallFromCallback probe;
+        probe.call = &callsInCallback[index];
+        QCOMPARE(iolb_board_setcallback(0, &CallFromCallback::onEvent, &probe), ZIRVO_OK);
+        board.command("input 3 1");
+        QTRY_VERIFY(probe.done);
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        QCOMPARE(probe.result, probe.call->expected);
+        qInfo("%s from the callback took %lld ms", probe.call->name, probe.elapsedMs);
+        QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_OK); // the board was never disturbed
+        QCOMPARE(iolb_board_isconnected(0), 1);
+    }
+
+    // A callback slower than the board's events: answers queue behind them, so
+    // the board is not shown as connected; it is again once the callback is gone.
+    void boardFloodingASlowCallbackIsNotConnected()
+    {
+        QVERIFY(serve({"--inputs", "random", "--rate", "100000"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &slowCallback, nullptr), ZIRVO_OK);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 5000);
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 10000);
+        uint8_t frame = 0;
+        QCOMPARE(iolb_board_getcurframeno(0, &frame), ZIRVO_OK);
     }
 
     void slowBoardTimesOutWithinTheTimeout()

@@ -101,7 +101,8 @@ bool removeIfStale(const std::string &path)
     // A held flock means a live owner that takes locks the way we do.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0) {
         const long owner = ownerOf(fd);
-        const bool stale = owner > 0 ? !ownerRuns(owner) : ::time(nullptr) - opened.st_mtime > kUnreadableOwnerGraceSeconds;
+        const bool stale =
+            owner > 0 ? !ownerRuns(owner) : ::time(nullptr) - opened.st_mtime > kUnreadableOwnerGraceSeconds;
         // Only the file examined is removed, not one another taker has put in its place.
         const bool same = ::stat(path.c_str(), &current) == 0 && current.st_ino == opened.st_ino
                           && current.st_dev == opened.st_dev;

@@ -1,7 +1,9 @@
 // Serial boards: the named tty in raw mode. A bare name such as ttyS0 (as the
 // port enumeration reports it) means /dev/ttyS0; a path is used as given. The
-// path is resolved once, at open: reconnections reopen that device only. The
-// port is held with the system's serial lock and in exclusive mode.
+// path is resolved once, at open: reconnections reopen that device only, never
+// what a link names later, nor a pseudo-terminal the system has since made
+// under the same number for another program. The port is held with the
+// system's serial lock and in exclusive mode.
 #include "seriallock.h"
 #include "transport.h"
 #include "zirvo_board.h"
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,23 +38,34 @@ bool makeRaw(int fd)
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
+// UNIX98 pseudo-terminal slaves (/dev/pts/N) have these majors.
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+bool isPseudoTerminal(dev_t rdev)
+{
+    return major(rdev) >= kPtySlaveMajorFirst && major(rdev) <= kPtySlaveMajorLast;
+}
+
+bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 class SerialPort : public BoardPort
 {
 public:
-    SerialPort(std::string device, dev_t rdev, std::unique_ptr<SerialLock> lock)
-        : device_(std::move(device)), rdev_(rdev), lock_(std::move(lock))
+    SerialPort(std::string device, const struct stat &opened, std::unique_ptr<SerialLock> lock)
+        : device_(std::move(device)), opened_(opened), lock_(std::move(lock))
     {
     }
 
     int connect(int) override
     {
+        struct stat info;
+        if (::stat(device_.c_str(), &info) != 0 || !sameDevice(info))
+            return -1; // another program's terminal is not even opened
         const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return -1;
-        struct stat info;
-        // The same device as at open, not another one put at the path since.
-        if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || info.st_rdev != rdev_ || !::isatty(fd)
-            || ::tcgetattr(fd, &before_) != 0) {
+        if (::fstat(fd, &info) != 0 || !sameDevice(info) || !::isatty(fd) || ::tcgetattr(fd, &before_) != 0) {
             ::close(fd);
             return -1;
         }
@@ -73,8 +87,16 @@ public:
     }
 
 private:
+    // The device the board was opened on. A pseudo-terminal's number goes to
+    // the next terminal made once the board's is gone; that one is made anew.
+    bool sameDevice(const struct stat &info) const
+    {
+        return S_ISCHR(info.st_mode) && info.st_rdev == opened_.st_rdev
+               && (!isPseudoTerminal(info.st_rdev) || sameTime(info.st_ctim, opened_.st_ctim));
+    }
+
     const std::string device_;
-    const dev_t rdev_;
+    const struct stat opened_;
     const std::unique_ptr<SerialLock> lock_;
     termios before_{};
 };
@@ -93,7 +115,7 @@ std::unique_ptr<BoardPort> makeBoardPort(const std::string &port, uint16_t, int3
     std::unique_ptr<SerialLock> lock = SerialLock::take(resolved);
     if (!lock)
         return nullptr;
-    return std::make_unique<SerialPort>(resolved, info.st_rdev, std::move(lock));
+    return std::make_unique<SerialPort>(resolved, info, std::move(lock));
 }
 
 bool pulsersNeedFirmware() { return true; }

@@ -15,9 +15,20 @@ using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 // What a refresh or search hands back to the GUI thread.
 struct PortListResult {
     QStringList ports;     // the selector's new entries
-    QString okPorts;       // the boards found, joined by ","
+    QString okPorts;       // the boards found, joined by ",": at most maxListedBoards of them
     QString failure;       // why the search could not run at all; empty when it ran
+    int listed = 0;        // boards okPorts names
+    int unlisted = 0;      // boards found beyond those
 };
+
+// Boards the message of a search names; a network search may find a thousand,
+// and a message box that long takes seconds to lay out and cannot be read.
+constexpr int maxListedBoards = 20;
+
+// Adds a found board to okPorts, or counts it when okPorts is full.
+void addFoundBoard(PortListResult &result, const QString &entry);
+// The message of a search that found boards: those listed, and how many more.
+QString foundBoardsText(const PortListResult &result);
 
 // What the three programs' port lists differ in. Each program links its own
 // definitions: portlist_net.cpp, portlist_com.cpp or portlist_pcie.cpp.

@@ -61,18 +61,18 @@ PortListResult searchBoards(BoardNumbers &numbers, const CancelFlag &cancelFlag)
         // A port open here is not probed: its board already answers to its number.
         const bool held = numbers.numberOf(port.name) >= 0;
         const bool found = held ? openHere(numbers, port.name) : !port.busy && answersProbe(numbers, port.name);
-        if (found)
+        if (found) {
             result.ports.append(port.name);
+            addFoundBoard(result, port.name);
+        }
     }
-    result.okPorts = result.ports.join(QLatin1Char(','));
     return result;
 }
 
 void showSearchOutcome(const PortListResult &result)
 {
     if (!result.okPorts.isEmpty())
-        showInformation(MainWindowTexts::tr("Information"),
-                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+        showInformation(MainWindowTexts::tr("Information"), foundBoardsText(result));
     else
         showCritical(MainWindowTexts::tr("Error"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

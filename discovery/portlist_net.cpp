@@ -29,24 +29,21 @@ PortListResult searchBoards(BoardNumbers &, const CancelFlag &cancelFlag)
         return result;
     // The window always runs to its end; cancelling only skips the collecting.
     const QVector<DeviceInfo> devices = manager->discoverDevices(discoveryWindowMs);
-    QStringList found;
     for (const DeviceInfo &device : devices) {
         if (cancelFlag->load())
             break;
         if (!device.online)
             continue;
-        found.append(QLatin1Char('[') + device.deviceId + QLatin1Char(']') + device.ipAddress);
+        addFoundBoard(result, QLatin1Char('[') + device.deviceId + QLatin1Char(']') + device.ipAddress);
         result.ports.append(device.ipAddress);
     }
-    result.okPorts = found.join(QLatin1Char(','));
     return result;
 }
 
 void showSearchOutcome(const PortListResult &result)
 {
     if (!result.okPorts.isEmpty())
-        showInformation(MainWindowTexts::tr("Information"),
-                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+        showInformation(MainWindowTexts::tr("Information"), foundBoardsText(result));
     else if (!result.failure.isEmpty())
         showCritical(MainWindowTexts::tr("Error"), MainWindowTexts::tr("Network discovery could not start: %1").arg(result.failure));
     else

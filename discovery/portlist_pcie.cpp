@@ -33,16 +33,15 @@ PortListResult searchBoards(BoardNumbers &, const CancelFlag &cancelFlag)
             continue;
         iolb_board_close(number);
         result.ports.append(QString::number(comno));
+        addFoundBoard(result, QString::number(comno));
     }
-    result.okPorts = result.ports.join(QLatin1Char(','));
     return result;
 }
 
 void showSearchOutcome(const PortListResult &result)
 {
     if (!result.okPorts.isEmpty())
-        showInformation(MainWindowTexts::tr("Information"),
-                        MainWindowTexts::tr("The board number of the ZIRVO card has been found:\n\r") + result.okPorts);
+        showInformation(MainWindowTexts::tr("Information"), foundBoardsText(result));
     else
         showInformation(MainWindowTexts::tr("Information"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

@@ -4,8 +4,10 @@
 #include "mainwindow.h"
 
 #include "connectionbar.h"
+#include "messagebox.h"
 #include "portlist.h"
 #include "ui_mainwindow.h"
+#include "workerthread.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,7 +15,6 @@
 #include <QPushButton>
 
 #include <system_error>
-#include <thread>
 
 namespace {
 // Hidden now, although it refuses close requests; deleted back in the event loop.
@@ -64,12 +65,14 @@ void MainWindow::startPortRun(PortRun kind)
 
     portRuns.started();
     try {
-        std::thread([this, kind, dialog, cancelFlag] { runPortWorker(kind, dialog, cancelFlag); }).detach();
-    } catch (const std::system_error &) {
-        // No thread to run the body: end the run as if it had been cancelled.
+        startDetachedWorker([this, kind, dialog, cancelFlag] { runPortWorker(kind, dialog, cancelFlag); });
+    } catch (const std::system_error &error) {
+        // No thread to run the body: the list stays as it is, and the operator is told why.
         portRuns.finished();
         removeDialog(dialog);
         button->setEnabled(true);
+        const QString reason = QString::fromLocal8Bit(error.what());
+        showCritical(tr("Error"), tr("The port list could not be updated: %1").arg(reason));
     }
 }
 
@@ -90,9 +93,9 @@ void MainWindow::runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const
     } else {
         connect(
             this, &MainWindow::updatePortsUI, this,
-            [this, failure = result.failure](SimpleProgressDialog *runDialog, QStringList ports, QString okPorts,
-                                             CancelFlag runFlag) {
-                applySearchResult(runDialog, {ports, okPorts, failure}, runFlag);
+            [this, result](SimpleProgressDialog *runDialog, QStringList ports, QString okPorts, CancelFlag runFlag) {
+                applySearchResult(runDialog, {ports, okPorts, result.failure, result.listed, result.unlisted},
+                                  runFlag);
             },
             Qt::QueuedConnection);
     }
@@ -122,7 +125,8 @@ void MainWindow::applySearchResult(SimpleProgressDialog *dialog, const PortListR
                                    const CancelFlag &cancelFlag)
 {
     const bool cancelled = cancelFlag->load();
-    if (!cancelled)
+    // A search that could not run found nothing: the operator's list stays.
+    if (!cancelled && result.failure.isEmpty())
         fillPortSelector(result.ports);
     // The dialog goes before any message box appears.
     removeDialog(dialog);

@@ -150,6 +150,14 @@
         <source>PCIE Port</source>
         <translation>PCIE号</translation>
     </message>
+    <message>
+        <source>%1 more were found.</source>
+        <translation>另外还找到 %1 个。</translation>
+    </message>
+    <message>
+        <source>The port list could not be updated: %1</source>
+        <translation>端口列表无法更新：%1</translation>
+    </message>
 </context>
 <context>
     <name>VarnTranslatorManager</name>

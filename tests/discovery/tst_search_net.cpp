@@ -1,22 +1,28 @@
 // Refresh and search of the network program in a network namespace of its own:
 // the loopback is the only interface and the only place a broadcast can reach.
 #include "devicemanager.h"
+#include "discoveryprotocol.h"
 #include "fakeboardlib.h"
 #include "localaddresses.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
+#include "portlist.h"
 #include "privatenetwork.h"
 #include "shareddevicemanager.h"
 #include "udpresponder.h"
+#include "warningrecorder.h"
+#include "workerthread.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <atomic>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 const QString foundText = QStringLiteral("The board number of the ZIRVO card has been found:\n\r");
@@ -36,6 +42,19 @@ QList<SeenBox> search(const MainWindowProbe &w)
         w.click("pushButtonSearch");
         QVERIFY(w.settle());
     });
+}
+
+// The list an operator had before a search: a refresh's entries and a typed address.
+void giveOperatorsList(const MainWindowProbe &w)
+{
+    w.selector()->addItem(QStringLiteral("198.51.100.7"));
+    w.selector()->setEditText(QStringLiteral("203.0.113.5"));
+}
+
+// A device's entry in the found message: "[b0007]10.3.0.7".
+QString deviceEntry(int index)
+{
+    return QStringLiteral("[b%1]10.3.%2.%3").arg(index, 4, 10, QLatin1Char('0')).arg(index / 256).arg(index % 256);
 }
 } // namespace
 
@@ -187,6 +206,7 @@ private slots:
         QVERIFY(w.child<QPushButton>("pushButtonSearch")->isEnabled());
         QVERIFY(window.findChildren<SimpleProgressDialog *>().isEmpty());
         QVERIFY(responder.heard().isEmpty());
+        QCOMPARE(selectorItems(w), QStringList({"127.0.0.1"}));   // the list the operator had
 
         holder.reset();
         const QList<SeenBox> found = search(w);
@@ -212,6 +232,120 @@ private slots:
         QCOMPARE(failed[0].icon, QMessageBox::Critical);
         QCOMPARE(failed[0].text, QString("Network discovery could not start: unknown error"));
         QVERIFY(w.child<QPushButton>("pushButtonSearch")->isEnabled());
+    }
+
+    void discoveryThatCannotStartKeepsTheList()
+    {
+        setDeviceManagerFactory([]() -> std::unique_ptr<DeviceManager> { throw std::runtime_error("no socket"); });
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        giveOperatorsList(w);
+
+        QCOMPARE(search(w).size(), 1);
+
+        QCOMPARE(selectorItems(w), QStringList({"127.0.0.1", "198.51.100.7"}));
+        QCOMPARE(w.selector()->currentText(), QString("203.0.113.5"));
+    }
+
+    void foundMessageListsABoundedNumber_data()
+    {
+        QTest::addColumn<int>("devices");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("more");
+        QTest::newRow("one") << 1 << 1 << 0;
+        QTest::newRow("as many as are listed") << maxListedBoards << maxListedBoards << 0;
+        QTest::newRow("one more") << maxListedBoards + 1 << maxListedBoards << 1;
+        QTest::newRow("more than a search keeps")
+            << discovery::maxDevicesPerSearch + 50 << maxListedBoards
+            << discovery::maxDevicesPerSearch - maxListedBoards;
+    }
+
+    // The message names the first boards and how many more were found; the
+    // selector offers every one kept.
+    void foundMessageListsABoundedNumber()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        QFETCH(int, devices);
+        QFETCH(int, listed);
+        QFETCH(int, more);
+        UdpResponder responder([devices](int request, const UdpResponder::Answer &answer) {
+            for (int i = 0; request == 0 && i < devices; ++i) {
+                const QString entry = deviceEntry(i);
+                answer(("RESP:INFO;" + entry.mid(1).replace(']', ';') + ";;").toUtf8());
+                if (i % 20 == 19)
+                    QThread::msleep(1);   // the reader keeps up: no reply is lost to a full queue
+            }
+        });
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+
+        const QList<SeenBox> boxes = search(w);
+
+        QStringList entries;
+        for (int i = 0; i < listed; ++i)
+            entries.append(deviceEntry(i));
+        const QString moreLine = more ? QStringLiteral("\n%1 more were found.").arg(more) : QString();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, foundText + entries.join(',') + moreLine);
+        QCOMPARE(w.selector()->count(), listed + more);
+    }
+
+    void workerThatCannotStartIsReported_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("refresh") << "pushButtonRefresh";
+        QTest::newRow("search") << "pushButtonSearch";
+    }
+
+    void workerThatCannotStartIsReported()
+    {
+        QFETCH(QString, button);
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        giveOperatorsList(w);
+        const QStringList before = selectorItems(w);
+        setWorkerStarter([](std::function<void()>) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        const auto restore = qScopeGuard([] { setWorkerStarter({}); });
+
+        const QList<SeenBox> boxes = answerBoxes([&] { w.click(qPrintable(button)); });
+
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Error"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(QRegularExpression("^The port list could not be updated: \\S").match(boxes[0].text).hasMatch(),
+                 qPrintable(boxes[0].text));
+        QVERIFY(w.child<QPushButton>(qPrintable(button))->isEnabled());
+        QVERIFY(window.findChildren<SimpleProgressDialog *>().isEmpty());
+        QCOMPARE(selectorItems(w), before);
+    }
+
+    // Each search runs on a worker thread of its own; the discovery object made
+    // by the first serves them all without a complaint of the toolkit.
+    void searchesOneAfterAnotherWarnOfNothing()
+    {
+        SKIP_UNLESS_PRIVATE_NETWORK();
+        UdpResponder responder(UdpResponder::scripted(
+            {{"RESP:INFO;a;192.0.2.1;;"}, {"RESP:INFO;b;192.0.2.2;;"}, {"RESP:INFO;c;192.0.2.3;;"}}));
+        MainWindow window;
+        MainWindowProbe w{window};
+        QVERIFY(w.settle());
+        const WarningRecorder recorder;
+
+        QStringList texts;
+        for (int run = 0; run < 3; ++run)
+            texts.append(search(w).value(0).text);
+
+        QCOMPARE(texts,
+                 QStringList({foundText + "[a]192.0.2.1", foundText + "[b]192.0.2.2", foundText + "[c]192.0.2.3"}));
+        QStringList warnings = recorder.warnings();
+        // The offscreen platform's note on every message box is not the program's.
+        warnings.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+        QCOMPARE(warnings, QStringList());
     }
 };
 

@@ -25,6 +25,8 @@ const Row mainWindowCommon[] = {
     {u8"Welcome to ZIRVO", u8"欢迎使用ZIRVO"},
     {u8"ZIRVO card not found!", u8"没找到ZIRVO卡!"},
     {u8"ZIRVOApp", u8"ZIRVOApp"},
+    {u8"%1 more were found.", u8"另外还找到 %1 个。"},
+    {u8"The port list could not be updated: %1", u8"端口列表无法更新：%1"},
 };
 
 // "MainWindow", ZIRVOApp_Net only; the last entry is the discovery failure message.

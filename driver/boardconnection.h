@@ -28,8 +28,9 @@ constexpr int kPingAfterMs = 400;       // time without an answer after which th
 constexpr int kSilenceLostMs = 1200;    // silence after which it counts as lost and is reopened
 constexpr int kPollSliceMs = 100;       // longest wait of the reader between its checks
 // No answer for this long although the reader pings when none came for
-// kPingAfterMs: the board's requests are not being served.
-constexpr int kUnansweredMs = kPingAfterMs + kPollSliceMs + kRequestMs;
+// kPingAfterMs: the board's requests are not being served. One slice more
+// than a ping answered in time can take, for a busy machine.
+constexpr int kUnansweredMs = kPingAfterMs + 2 * kPollSliceMs + kRequestMs;
 } // namespace timeouts
 
 // The board counts as connected while all of these hold: its channel is open

@@ -33,3 +33,7 @@ extern const int kPulserLimit;
 extern const bool kPulsersNeedFirmware11;
 // Whether another program can connect to a board beside the library.
 extern const bool kSecondClientConnects;
+// Whether the library reaches a board served again at the endpoint after the
+// first one quit: a serial board served again has a terminal of its own, which
+// is not the device the library opened.
+extern const bool kServedAgainIsReached;

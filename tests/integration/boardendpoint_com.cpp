@@ -32,3 +32,4 @@ std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
 const int kPulserLimit = ZIRVO_MAX_PULSERS;
 const bool kPulsersNeedFirmware11 = true;
 const bool kSecondClientConnects = false;
+const bool kServedAgainIsReached = false;

@@ -36,3 +36,4 @@ std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
 const int kPulserLimit = ZIRVO_MAX_PULSERS;
 const bool kPulsersNeedFirmware11 = true;
 const bool kSecondClientConnects = true;
+const bool kServedAgainIsReached = true;

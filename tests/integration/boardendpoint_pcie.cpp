@@ -30,3 +30,4 @@ std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
 const int kPulserLimit = ZIRVO_MAX_PULSERS_PCIE;
 const bool kPulsersNeedFirmware11 = false;
 const bool kSecondClientConnects = true;
+const bool kServedAgainIsReached = true;

@@ -458,10 +458,9 @@ private slots:
 
     void boardThatQuitsIsLostAndReturnsWhenServedAgain()
     {
-#if defined(ZIRVO_TEST_COM)
-        QSKIP("a virtual serial board served again gets a terminal of its own, which the library must not take "
-              "(tst_serialport)");
-#endif
+        if (!kServedAgainIsReached)
+            QSKIP("a virtual serial board served again has a terminal of its own, which the library must not take "
+                  "(tst_serialport)");
         QVERIFY(serve());
         QCOMPARE(open(), ZIRVO_OK);
         board.kill();
@@ -490,16 +489,15 @@ private slots:
     // older firmware is reported as such, and its limits hold.
     void identityIsReadAgainWhenTheBoardReturns()
     {
-#if defined(ZIRVO_TEST_COM)
-        QSKIP("a virtual serial board served again gets a terminal of its own, which the library must not take "
-              "(tst_serialport)");
-#endif
+        if (!kServedAgainIsReached)
+            QSKIP("a virtual serial board served again has a terminal of its own, which the library must not take "
+                  "(tst_serialport)");
         QVERIFY(serve({"--card-type", "6", "--firmware", "13"}));
         QCOMPARE(open(), ZIRVO_OK);
         uint8_t firmware = 0, cardType = 0;
         QCOMPARE(iolb_board_getboardinfo(0, &firmware, &cardType), ZIRVO_OK);
         QCOMPARE(int(firmware), 13);
-        board.stop();
+        board.kill();
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
 
         QVERIFY(serve({"--card-type", "7", "--firmware", "10"}));

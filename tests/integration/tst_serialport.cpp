@@ -7,7 +7,7 @@
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
 #include "privatedevices.h"
-#include "virtualboard.h"
+#include "vboardprocess.h"
 #include "zirvo_board.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ class SerialPortTest : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    VirtualBoard board;
+    VboardProcess board;
     QString link;       // where the board is served
     QString terminal;   // the board's pseudo-terminal
 
@@ -104,7 +104,7 @@ class SerialPortTest : public QObject
         link = dir.filePath(QStringLiteral("ttyV0"));
         if (!board.start({QStringLiteral("--serial"), link}))
             return false;
-        terminal = board.readyLines.value(0).section(' ', 3, 3);
+        terminal = board.readyLines().value(0).section(' ', 3, 3);
         return terminal.startsWith(QLatin1String("/dev/pts/")) && placeSerialPort(placedName, terminal);
     }
     int32_t open(const QString &port, int comno = 0)
@@ -119,7 +119,7 @@ private slots:
     {
         for (uint16_t comno = 0; comno < ZIRVO_MAX_BOARDS; ++comno)
             iolb_board_close(comno);
-        board.stop();
+        board.kill();
         removeSerialPort(placedName);
     }
 
@@ -231,7 +231,7 @@ private slots:
         if (!sameNumber)
             QVERIFY(other->open());
 
-        board.stop(); // killed: its link stays and names the terminal that is gone
+        board.kill(); // its link stays and names the terminal that is gone
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
         if (sameNumber) {
             QTest::qWait(500); // the library has let go of the terminal; the system may give its number away

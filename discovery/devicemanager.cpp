@@ -58,7 +58,10 @@ QVector<DeviceInfo> DeviceManager::discoverDevices(int timeoutMs)
     QElapsedTimer window;
     window.start();
     do {
-        if (socket->waitForReadyRead(waitSliceMs))
+        // No slice outlasts the window; a window of 0 or less still listens for one slice.
+        const qint64 left = timeoutMs - window.elapsed();
+        const int slice = timeoutMs > 0 ? int(qBound<qint64>(0, left, waitSliceMs)) : waitSliceMs;
+        if (socket->waitForReadyRead(slice))
             readPendingReplies(window, timeoutMs, heard);
     } while (window.elapsed() < timeoutMs);
 

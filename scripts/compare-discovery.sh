@@ -39,9 +39,10 @@ for case in $cases; do
     for tree in base this; do
       commit=$git_base
       [ "$tree" = this ] && commit=$git_this
+      status=0
       line=$(unshare -n sh -c 'ip link set lo up && ip route add default dev lo && exec "$0" flood "$1" "$2"' \
-        "$work/$tree/bin/bench_discovery" "$bytes" "$field" 2>/dev/null | grep '^discovery_flood' \
-        || echo "discovery_flood failed")
+        "$work/$tree/bin/bench_discovery" "$bytes" "$field" 2>/dev/null) || status=$?
+      [ -n "$line" ] || line="discovery_flood reply_bytes=$bytes long_field=$field ended_without_figures exit=$status"
       echo "build=$tree commit=$commit round=$round $line"
     done
   done

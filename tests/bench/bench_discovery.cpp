@@ -7,11 +7,12 @@
 // Search (on the recording fake of the board library) while one host answers
 // the broadcast with REPLIES replies (100,000 by default) of BYTES bytes each,
 // every one naming a new device, as fast as it can. The named field carries the
-// bytes beyond an identifier of 64 and an address of 253 characters. Timed from
-// the click to the moment the progress dialog goes (the search is over) and to
-// the found message box.
+// bytes beyond an identifier of 64 and an address of 253 characters. First the
+// discovery call alone under such a flood (call_ms), then the Search, timed
+// from the click to the moment the progress dialog goes (search_ms: the search
+// is over) and to the found message box; memory is that of the Search.
 //   discovery_flood reply_bytes=… long_field=… replies=… sent_in_window=…
-//     kernel_drops=… found=… window_ms=… search_ms=… over_window_ms=…
+//     kernel_drops=… found=… window_ms=… call_ms=… search_ms=… over_window_ms=…
 //     box_after_ms=… rss_growth_kb=… peak_growth_kb=…
 // box_after_ms=-1: no box within the time limit (the figures then are those at the limit).
 //
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,25 +133,34 @@ struct FloodFigures {
     int bytes = 0;
     QString longField;
     int replies = 0;
-    std::atomic<int> sentInWindow{0};
+    std::atomic<int> sentInWindow{0};   // to the Search
+    std::atomic<bool> stopFlood{false};
     qint64 dropsBefore = 0;
     long rssBefore = 0;
+    qint64 callMs = -1;
     QElapsedTimer sinceClick;
     qint64 searchMs = -1;
+    std::atomic<bool> printed{false};
 };
 
-void printFlood(FloodFigures &figures, int found, qint64 boxAfterMs)
+// Prints the figures once and ends the process: a box that takes long to lay
+// out may keep the window's thread busy for minutes after it shows.
+[[noreturn]] void printFloodAndExit(FloodFigures &figures, int found, qint64 boxAfterMs)
 {
+    while (figures.printed.exchange(true))
+        std::this_thread::sleep_for(std::chrono::hours(1)); // the first caller ends the process
     const long rss = statusKb("VmRSS:");
     const long peak = statusKb("VmHWM:");
     std::printf("discovery_flood reply_bytes=%d long_field=%s replies=%d sent_in_window=%d kernel_drops=%lld "
-                "found=%d window_ms=%d search_ms=%lld over_window_ms=%lld box_after_ms=%lld rss_growth_kb=%ld "
-                "peak_growth_kb=%ld\n",
+                "found=%d window_ms=%d call_ms=%lld search_ms=%lld over_window_ms=%lld box_after_ms=%lld "
+                "rss_growth_kb=%ld peak_growth_kb=%ld\n",
                 figures.bytes, qPrintable(figures.longField), figures.replies, figures.sentInWindow.load(),
                 static_cast<long long>(udpReceiveBufferErrors() - figures.dropsBefore), found, windowMs,
-                static_cast<long long>(figures.searchMs), static_cast<long long>(figures.searchMs - windowMs),
-                static_cast<long long>(boxAfterMs), rss - figures.rssBefore, peak - figures.rssBefore);
+                static_cast<long long>(figures.callMs), static_cast<long long>(figures.searchMs),
+                static_cast<long long>(figures.searchMs - windowMs), static_cast<long long>(boxAfterMs),
+                rss - figures.rssBefore, peak - figures.rssBefore);
     std::fflush(stdout);
+    std::_Exit(0);
 }
 
 // Notes when the run's dialog goes and when the found message appears.
@@ -163,11 +174,8 @@ protected:
     {
         if (event->type() == QEvent::Hide && dynamic_cast<SimpleProgressDialog *>(object) && figures.searchMs < 0)
             figures.searchMs = figures.sinceClick.elapsed();
-        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(object) && figures.searchMs >= 0) {
-            const qint64 boxAt = figures.sinceClick.elapsed();
-            printFlood(figures, selector->count(), boxAt - figures.searchMs);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(object) && figures.searchMs >= 0)
+            printFloodAndExit(figures, selector->count(), figures.sinceClick.elapsed() - figures.searchMs);
         return false;
     }
 
@@ -185,14 +193,15 @@ int flood(int bytes, const QString &longField, int replies)
     figures.longField = longField;
     figures.replies = replies;
     UdpResponder responder([&figures](int request, const UdpResponder::Answer &answer) {
-        if (request == 0)
-            return; // the first search's
+        // Request 0 is the discovery call's, 1 the window's first search, 2 the Search measured.
+        if (request == 1)
+            return;
         FloodReply reply(figures.bytes, figures.longField == QLatin1String("identifier"));
         QElapsedTimer sending;
         sending.start();
-        for (int device = 0; device < figures.replies; ++device) {
+        for (int device = 0; device < figures.replies && !figures.stopFlood; ++device) {
             answer(reply.numbered(device));
-            if (sending.elapsed() < windowMs)
+            if (request == 2 && sending.elapsed() < windowMs)
                 ++figures.sentInWindow;
         }
     });
@@ -200,6 +209,15 @@ int flood(int bytes, const QString &longField, int replies)
         std::fprintf(stderr, "bench_discovery: the discovery port is taken\n");
         return 1;
     }
+    {
+        DeviceManager manager;
+        QElapsedTimer call;
+        call.start();
+        manager.discoverDevices(windowMs);
+        figures.callMs = call.elapsed();
+        figures.stopFlood = true; // the rest of this flood would only meet a closed port
+    }
+
     MainWindow window;
     window.show();
     auto *selector = window.findChild<QComboBox *>(QStringLiteral("comboBoxIP"));
@@ -228,6 +246,7 @@ int flood(int bytes, const QString &longField, int replies)
         phase = Phase::Measured;
         steps.stop();
         QTimer::singleShot(200, [&] {
+            figures.stopFlood = false;
             figures.dropsBefore = udpReceiveBufferErrors();
             figures.rssBefore = statusKb("VmRSS:");
             resetPeakResident();
@@ -237,8 +256,7 @@ int flood(int bytes, const QString &longField, int replies)
             // A box that takes too long is reported as missing, with the figures of that moment.
             std::thread([&figures, selector] {
                 std::this_thread::sleep_for(std::chrono::seconds(boxLimitSeconds));
-                printFlood(figures, selector->count(), -1);
-                std::_Exit(0);
+                printFloodAndExit(figures, selector->count(), -1);
             }).detach();
         });
     });

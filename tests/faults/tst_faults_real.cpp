@@ -1,16 +1,19 @@
 // Faults with the real network library and virtual boards: a board that goes
 // away under a running loop test, a mute board, a board that answers slowly,
-// tabs opened and closed under a flood of events, and sixteen boards open with
-// a seventeenth refused until one of them is closed. The window's longest
-// stall is printed, not asserted.
+// a slow board back from a long outage with lines changed meanwhile, tabs
+// opened and closed under a flood of events, and sixteen boards open with a
+// seventeenth refused until one of them is closed. The window's longest stall
+// is printed, not asserted.
 #include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
 #include "vboardprocess.h"
+#include "ledwidget.h"
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -41,6 +44,12 @@ private:
 QString field(QWidget *panel, const char *name)
 {
     return panel->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+}
+
+bool inputLit(QWidget *panel, int line)
+{
+    auto *grid = panel->findChild<QGridLayout *>(QStringLiteral("gridLayoutInput"));
+    return qobject_cast<LedWidget *>(grid->itemAtPosition(line / 8, line % 8)->widget())->isChecked();
 }
 
 } // namespace
@@ -137,6 +146,32 @@ private slots:
         board.command("slow 0");
         QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString("Connected"), 8000);
         qInfo("longest stall of the window with a slow board: %lld ms", stalls.longestMs());
+    }
+
+    // A board answering in 150 ms comes back after 6 s away: the tab shows it
+    // connected again, for good, with the input that changed while it was away.
+    void slowBoardBackFromALongOutageIsShownAsItIs()
+    {
+        VboardProcess board;
+        const quint16 port = freeLoopbackPort();
+        QVERIFY(board.start({"--net", served(port)}));
+        Window w;
+        QCOMPARE(w.open(port).size(), 0);
+        ZIRVOWidget *panel = w.panel();
+        auto *state = panel->findChild<QLabel *>(QStringLiteral("labelIsConnectedTxt"));
+        QTRY_COMPARE(state->text(), QString("Connected"));
+        QVERIFY(!inputLit(panel, 4));
+
+        board.command("slow 150");
+        board.command("drop 6");
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString("Disconnected"), 3500);
+        board.command("input 4 1");
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString("Connected"), 12000);
+        QTRY_VERIFY(inputLit(panel, 4));
+        for (int second = 0; second < 3; ++second) {
+            QTest::qWait(1000);
+            QCOMPARE(state->text(), QString("Connected"));
+        }
     }
 
     void tabsOpenAndCloseUnderAFloodOfEvents()

@@ -45,7 +45,12 @@ QByteArray replyOfSize(int size)
     return reply;
 }
 
-QByteArray bytes(const char *text, int size) { return QByteArray(text, size); }
+// Every byte of a literal, NULs included.
+template <int size>
+QByteArray bytes(const char (&text)[size])
+{
+    return QByteArray(text, size - 1);
+}
 
 QString deviceId(int index) { return QStringLiteral("dev%1").arg(index, 4, 10, QLatin1Char('0')); }
 
@@ -165,20 +170,20 @@ private slots:
             << Replies{"RESP:INFO;\xEF\xBB\xBF" "dev1;192.0.2.10;a;b"}
             << DeviceFields{{QChar(0xFEFF) + QString("dev1"), "192.0.2.10", "a", "b"}} << 1;
         QTest::newRow("fields padded with NULs")
-            << Replies{bytes("RESP:INFO\0\0;dev1\0\0\0;192.0.2.10\0\0\0\0;fw 3\0;rev b\0\0\0\0\0\0", 48)}
+            << Replies{bytes("RESP:INFO\0\0;dev1\0\0\0;192.0.2.10\0\0\0\0;fw 3\0;rev b\0\0\0\0\0\0")}
             << DeviceFields{{"dev1", "192.0.2.10", "fw 3", "rev b"}} << 1;
         QTest::newRow("NUL padding to the end of the datagram")
-            << Replies{bytes("RESP:INFO;dev1;192.0.2.10;a;b", 29) + QByteArray(200, '\0')}
+            << Replies{bytes("RESP:INFO;dev1;192.0.2.10;a;b") + QByteArray(200, '\0')}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
         QTest::newRow("a field ends at its first NUL")
-            << Replies{bytes("RESP:INFO;dev1\0stale;192.0.2.10\0x;a;b\0c", 42)}
+            << Replies{bytes("RESP:INFO;dev1\0stale;192.0.2.10\0x;a;b\0c")}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
         QTest::newRow("byte-order mark and NUL padding")
-            << Replies{bytes("\xEF\xBB\xBFRESP:INFO;dev1\0;192.0.2.10;a;b\0\0", 37)}
+            << Replies{bytes("\xEF\xBB\xBFRESP:INFO;dev1\0;192.0.2.10;a;b\0\0")}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
-        QTest::newRow("NUL before the tag") << Replies{bytes("\0RESP:INFO;dev1;192.0.2.10;a;b", 30)}
+        QTest::newRow("NUL before the tag") << Replies{bytes("\0RESP:INFO;dev1;192.0.2.10;a;b")}
                                             << DeviceFields{} << 0;
-        QTest::newRow("NULs where the separators belong") << Replies{bytes("RESP:INFO\0dev1\0a\0b\0c", 23)}
+        QTest::newRow("NULs where the separators belong") << Replies{bytes("RESP:INFO\0dev1\0a\0b\0c")}
                                                          << DeviceFields{} << 0;
 
         // The same reply over and over: one device, every copy signalled.

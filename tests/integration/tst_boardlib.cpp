@@ -575,7 +575,7 @@ private slots:
     // the board is not shown as connected; it is again once the callback is gone.
     void boardFloodingASlowCallbackIsNotConnected()
     {
-        QVERIFY(serve({"--inputs", "random", "--rate", "100000"}));
+        QVERIFY(serve({"--inputs", "random", "--rate", "20000"}));
         QCOMPARE(open(), ZIRVO_OK);
         QCOMPARE(iolb_board_setcallback(0, &slowCallback, nullptr), ZIRVO_OK);
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 5000);

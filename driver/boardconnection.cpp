@@ -245,19 +245,21 @@ void BoardConnection::keepAlive()
 }
 
 // A ping measures whether answers come in time even while events keep the
-// board from ever being silent.
+// board from ever being silent. One not answered in time is given up, so that
+// an answer the board dropped holds up no later ping.
 void BoardConnection::checkPing()
 {
     if (pingSeq_ == 0)
         return;
     std::lock_guard<std::mutex> lock(pendingMutex_);
-    if (ping_.answered) {
+    if (ping_.answered)
         servedInTime_ = lastAnswerNs_ - pingSentNs_ <= msToNs(timeouts::kRequestMs);
-        answers_.remove(pingSeq_);
-        pingSeq_ = 0;
-    } else if (msSince(pingSentNs_) > timeouts::kRequestMs) {
-        servedInTime_ = false; // still waited for: its answer, however late, ends the wait
-    }
+    else if (msSince(pingSentNs_) > timeouts::kRequestMs)
+        servedInTime_ = false;
+    else
+        return;
+    answers_.remove(pingSeq_);
+    pingSeq_ = 0;
 }
 
 void BoardConnection::reconnect()

@@ -9,10 +9,13 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+using zirvo::wire::kOpEvent;
 using zirvo::wire::kOpFrameNo;
 using zirvo::wire::kOpInfo;
+using zirvo::wire::kOpPing;
 using zirvo::wire::kOpReadIn;
 using zirvo::wire::kOpReadOut;
 using Payload = ScriptedBoard::Payload;
@@ -154,6 +157,32 @@ private slots:
         flood.join();
         QCOMPARE(wrong, 0);
         QCOMPARE(connected, 1);
+    }
+
+    // The board drops one answer to the library's ping while it keeps sending
+    // events, so it is never silent: it is shown as connected again once a
+    // later ping is answered, on the same connection.
+    void droppedPingAnswerHoldsUpNoLaterPing()
+    {
+        QCOMPARE(open(), ZIRVO_OK);
+        std::atomic<int> pings{0};
+        board->answer(kOpPing, [&pings](const Payload &request) {
+            return ++pings == 1 ? std::vector<Payload>{} : ScriptedBoard::boardAnswer(request);
+        });
+        std::atomic<bool> stop{false};
+        std::thread events([&] {
+            zirvo::wire::PayloadWriter event(kOpEvent, 0);
+            event.u16(0).u32(1).u32(0).u32(0).u32(0).u8(1);
+            while (!stop) {
+                board->send(event.bytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pings >= 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(pings >= 2 && iolb_board_isconnected(0) == 1, 5000);
+        stop = true;
+        events.join();
+        QCOMPARE(board->connections(), 1);
     }
 
     void peersThatAreNotBoards_data()

@@ -19,4 +19,8 @@ echo "machine cpus=$(nproc) cpu=\"$(grep -m1 'model name' /proc/cpuinfo | cut -d
 "$bin/bench_vboard" 2>/dev/null | grep -E '^[a-z_]+ [a-z_]+='
 "$bin/bench_loop_window" 2>/dev/null
 unshare -n sh -c 'ip link set lo up && ip route add default dev lo && exec "$0"' "$bin/bench_discovery" 2>/dev/null
+for flood in "65507 identifier" "1472 last"; do
+  unshare -n sh -c 'ip link set lo up && ip route add default dev lo && exec "$0" flood $1' "$bin/bench_discovery" "$flood" \
+    2>/dev/null
+done
 "$bin/bench_app" 2>/dev/null

@@ -22,9 +22,10 @@
  * iolb_board_close may be called there.
  *
  * A serial port is held with the system's serial lock (LCK..<name> in the lock
- * folder, as serial tools and QSerialPortInfo::isBusy read it) and in exclusive
- * mode from open to close; a port another running program has locked, or this
- * one has open under another number, is refused with ZIRVO_ERR_OPEN.
+ * folder, as serial tools and QSerialPortInfo::isBusy read it, and
+ * LCK.<major>.<minor> for the device under other names) and in exclusive mode
+ * from open to close; a port another running program has locked, or this one
+ * has open under another number or name, is refused with ZIRVO_ERR_OPEN.
  */
 #ifndef ZIRVO_BOARD_H
 #define ZIRVO_BOARD_H

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zirvo {
@@ -30,6 +32,26 @@ std::string lockFileName(const std::string &devicePath)
             c = '_';
     }
     return "LCK.." + name;
+}
+
+// LCK.004.064 for device 4:64.
+std::string numberLockFileName(dev_t device)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "LCK.%03u.%03u", major(device), minor(device));
+    return name;
+}
+
+// The first lock folder, in the toolkit's order, that can be read and holds
+// the file or can be written; empty when there is none.
+std::string lockPath(const std::string &fileName)
+{
+    for (const char *folder : kLockFolders) {
+        const std::string path = std::string(folder) + '/' + fileName;
+        if (::access(folder, R_OK) == 0 && (::access(path.c_str(), F_OK) == 0 || ::access(folder, W_OK) == 0))
+            return path;
+    }
+    return std::string();
 }
 
 std::string firstLine(const char *path)
@@ -114,20 +136,26 @@ bool removeIfStale(const std::string &path)
 
 } // namespace
 
-std::string serialLockPath(const std::string &devicePath)
+// One lock file this process holds, removed with it.
+class LockFile
 {
-    const std::string name = lockFileName(devicePath);
-    for (const char *folder : kLockFolders) {
-        const std::string path = std::string(folder) + '/' + name;
-        if (::access(folder, R_OK) == 0 && (::access(path.c_str(), F_OK) == 0 || ::access(folder, W_OK) == 0))
-            return path;
-    }
-    return std::string();
-}
+public:
+    static std::unique_ptr<LockFile> take(const std::string &path);
+    ~LockFile();
+    LockFile(const LockFile &) = delete;
+    LockFile &operator=(const LockFile &) = delete;
 
-std::unique_ptr<SerialLock> SerialLock::take(const std::string &devicePath)
+    const std::string &path() const { return path_; }
+
+private:
+    LockFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+    std::string path_;
+    int fd_;
+};
+
+std::unique_ptr<LockFile> LockFile::take(const std::string &path)
 {
-    const std::string path = serialLockPath(devicePath);
     if (path.empty())
         return nullptr;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
@@ -137,7 +165,7 @@ std::unique_ptr<SerialLock> SerialLock::take(const std::string &devicePath)
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0
                 && ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size())) {
                 ::fchmod(fd, 0644); // readable by every user's tools, whatever the umask
-                return std::unique_ptr<SerialLock>(new SerialLock(path, fd));
+                return std::unique_ptr<LockFile>(new LockFile(path, fd));
             }
             ::unlink(path.c_str());
             ::close(fd);
@@ -149,7 +177,7 @@ std::unique_ptr<SerialLock> SerialLock::take(const std::string &devicePath)
     return nullptr;
 }
 
-SerialLock::~SerialLock()
+LockFile::~LockFile()
 {
     struct stat ours;
     struct stat current;
@@ -158,5 +186,25 @@ SerialLock::~SerialLock()
         ::unlink(path_.c_str());
     ::close(fd_);
 }
+
+std::string serialLockPath(const std::string &devicePath) { return lockPath(lockFileName(devicePath)); }
+
+std::unique_ptr<SerialLock> SerialLock::take(const std::string &devicePath, dev_t device)
+{
+    std::unique_ptr<LockFile> byName = LockFile::take(serialLockPath(devicePath));
+    std::unique_ptr<LockFile> byNumber = byName ? LockFile::take(lockPath(numberLockFileName(device))) : nullptr;
+    if (!byNumber)
+        return nullptr;
+    return std::unique_ptr<SerialLock>(new SerialLock(std::move(byName), std::move(byNumber)));
+}
+
+SerialLock::SerialLock(std::unique_ptr<LockFile> byName, std::unique_ptr<LockFile> byNumber)
+    : byName_(std::move(byName)), byNumber_(std::move(byNumber))
+{
+}
+
+SerialLock::~SerialLock() = default;
+
+const std::string &SerialLock::path() const { return byName_->path(); }
 
 } // namespace zirvo

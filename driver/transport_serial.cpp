@@ -112,7 +112,7 @@ std::unique_ptr<BoardPort> makeBoardPort(const std::string &port, uint16_t, int3
     struct stat info;
     if (!::realpath(ttyPath(port).c_str(), resolved) || ::stat(resolved, &info) != 0 || !S_ISCHR(info.st_mode))
         return nullptr;
-    std::unique_ptr<SerialLock> lock = SerialLock::take(resolved);
+    std::unique_ptr<SerialLock> lock = SerialLock::take(resolved, info.st_rdev);
     if (!lock)
         return nullptr;
     return std::make_unique<SerialPort>(resolved, info, std::move(lock));

@@ -1,6 +1,7 @@
-// The serial lock the board library takes: where it lives, what it says, whose
-// lock it takes over and whose it leaves alone, and that the toolkit's own lock
-// files honour it however long it is held.
+// The serial lock the board library takes: where it lives, what it says, that
+// it covers the device under another name, whose lock it takes over and whose
+// it leaves alone, and that the toolkit's own lock files honour it however long
+// it is held.
 #include "seriallock.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@ std::string testDevice(const char *name)
 {
     return "/dev/zirvo-lock-test-" + std::to_string(::getpid()) + "-" + name;
 }
+
+// A device number of this test's own: a major no driver has, this process's minor.
+dev_t testNumber(int which = 0) { return makedev(4000 + which, static_cast<unsigned>(::getpid())); }
 
 QString lockPathOf(const std::string &device) { return QString::fromStdString(zirvo::serialLockPath(device)); }
 
@@ -92,7 +97,7 @@ private slots:
     {
         const std::string device = testDevice("held");
         const QString path = lockPathOf(device);
-        std::unique_ptr<SerialLock> lock = SerialLock::take(device);
+        std::unique_ptr<SerialLock> lock = SerialLock::take(device, testNumber());
         QVERIFY(lock);
         QCOMPARE(QString::fromStdString(lock->path()), path);
         QFile file(path);
@@ -101,10 +106,13 @@ private slots:
         QCOMPARE(lines.value(0), QByteArray::number(QCoreApplication::applicationPid()));
         QCOMPARE(lines.value(1), QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8());
 
-        QVERIFY(!SerialLock::take(device)); // a second opener, this process included
+        QVERIFY(!SerialLock::take(device, testNumber())); // a second opener, this process included
+        QVERIFY(!SerialLock::take(testDevice("alias"), testNumber())); // the same device under another name
+        QVERIFY(!SerialLock::take(device, testNumber(1)));             // the name of a port held
         lock.reset();
         QVERIFY(!QFile::exists(path));
-        QVERIFY(SerialLock::take(device));
+        QVERIFY(SerialLock::take(device, testNumber()));
+        QVERIFY(SerialLock::take(testDevice("alias"), testNumber()));
     }
 
     // The toolkit's lock files (what QSerialPort takes) see the port held, also
@@ -120,7 +128,7 @@ private slots:
     {
         QFETCH(int, ageSeconds);
         const std::string device = testDevice("toolkit");
-        std::unique_ptr<SerialLock> lock = SerialLock::take(device);
+        std::unique_ptr<SerialLock> lock = SerialLock::take(device, testNumber());
         QVERIFY(lock);
         const QString path = QString::fromStdString(lock->path());
         const qint64 when = QDateTime::currentSecsSinceEpoch() - ageSeconds;
@@ -163,7 +171,7 @@ private slots:
         contents.replace("{ended}", QByteArray::number(endedProcess()));
         QVERIFY(writeFile(path, contents, ageSeconds));
 
-        std::unique_ptr<SerialLock> lock = SerialLock::take(device);
+        std::unique_ptr<SerialLock> lock = SerialLock::take(device, testNumber());
 
         QCOMPARE(bool(lock), taken);
         QFile file(path);

@@ -370,8 +370,9 @@ private slots:
     }
 
     // A mute board keeps its connection but says nothing: the library counts
-    // it lost after its silence limit and has it back, without a reopen, once
-    // it speaks again; the event made meanwhile is missing from the frames.
+    // it lost after its silence limit and has it back, without a reopen by the
+    // caller, once it speaks again. The event of the input changed meanwhile
+    // never came; the return reports that input all the same.
     void muteBoardIsLostAndReturnsWithoutReopen()
     {
         QVERIFY(serve({"--loopback"}));
@@ -385,11 +386,16 @@ private slots:
         QCOMPARE(log.count.load(), 0);
         board.command("unmute");
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 3000);
-        QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
         QTRY_COMPARE(log.count.load(), 1);
-        const Event event = log.snapshot().front();
+        const Event back = log.snapshot().front();
+        QCOMPARE(back.inputs, 1u << 5);
+        QCOMPARE(back.lastInputs, 0u);
+        QCOMPARE(int(back.frame), 1);   // the frame of the change whose event never came
+        QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
+        QTRY_COMPARE(log.count.load(), 2);
+        const Event event = log.snapshot().back();
         QCOMPARE(event.inputs, (1u << 5) | (1u << 7));
-        QCOMPARE(int(event.frame), 2);   // frame 1, made while mute, never came
+        QCOMPARE(int(event.frame), 2);
     }
 
     // A board in use by another program refuses the library's open with the

@@ -143,6 +143,7 @@ private slots:
         QTest::addColumn<bool>("library");   // else a serial tool of the toolkit
         QTest::newRow("this library, another number") << placedName << true;
         QTest::newRow("this library, the port's path") << "/dev/" + placedName << true;
+        QTest::newRow("this library, the terminal's own name") << QString() << true;   // the board's terminal
         QTest::newRow("a serial tool") << placedName << false;
     }
 
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(serve());
         QCOMPARE(open(placedName), ZIRVO_OK);
         if (library) {
-            QCOMPARE(open(port, 1), ZIRVO_ERR_OPEN);
+            QCOMPARE(open(port.isEmpty() ? terminal : port, 1), ZIRVO_ERR_OPEN);
         } else {
             QSerialPort tool(port);
             QVERIFY(!tool.open(QIODevice::ReadWrite));

@@ -50,8 +50,11 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
     iolb_board_setcallback(static_cast<uint16_t>(comno), boardEventCallback, this);
     connect(
         this, &ZIRVOWidget::Signal_IOChange, this,
-        [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int,
-               unsigned int, unsigned char frame) { receiveIOChange(group, inputs, outputs, frame); },
+        [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int inputsLast,
+               unsigned int outputsLast, unsigned char frame) {
+            eventRecord.recordEvent(group, inputs, outputs, inputsLast, outputsLast, frame);
+            receiveIOChange(group, inputs, outputs, frame);
+        },
         Qt::QueuedConnection);
 
     if (!showBoardInfo()) {
@@ -64,7 +67,8 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
     new ShowWatcher(this, [this] { catchUpOnShow(); });
     startConnectionPolling();
 
-    loopTest = new LoopOutputTest(comno, [this] { return outputCount(); }, this);
+    loopTest = new LoopOutputTest(
+        comno, [this] { return outputCount(); }, eventRecord, this);
     connect(loopTest, &LoopOutputTest::stepped, this, &ZIRVOWidget::showLoopCounts);
 
     refreshIO(0); // also reads and shows the frame number
@@ -160,6 +164,8 @@ void ZIRVOWidget::pollConnection()
 {
     const bool connected = iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0;
     setConnectState(connected);
+    if (connected != polledConnected)
+        eventRecord.recordConnection(connected);
     if (connected && !polledConnected)
         rereadBoard();
     polledConnected = connected;
@@ -260,6 +266,7 @@ void ZIRVOWidget::onOutputClicked(int nID, bool bChecked)
     }
     const int32_t result =
         iolb_write_outbit(static_cast<uint16_t>(comno), static_cast<uint16_t>(line), bChecked ? 1 : 0);
+    eventRecord.recordWrite(line, bChecked ? 1 : 0, WriteSource::Click, result);
     if (result != 0) {
         refuseOutputClick(nID, bChecked, result);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eventrecord.h"
 #include "zirvo_board.h"
 
 #include <QTimer>
@@ -32,6 +33,9 @@ public:
     bool refreshIO(int group);
     void setConnectState(bool connected);
     void retranslate();
+
+    // The board's change-of-state record, kept from the panel's construction on.
+    EventRecord &eventLog() { return eventRecord; }
 
 signals:
     // Emitted on the board library's thread by the event callback.
@@ -105,4 +109,6 @@ private:
     bool lampsBehind = false;
     // What the connection poll saw last: a board seen again is read again.
     bool polledConnected = false;
+
+    EventRecord eventRecord;
 };

@@ -107,6 +107,14 @@ const Row panelPcie[] = {
     {u8"Pulse Generator (up to 32 units)", u8"脉冲发生器（最多32个）"},
 };
 
+// "CsvExport": saving a table as CSV.
+const Row csvExport[] = {
+    {u8"CSV files (*.csv)", u8"CSV文件 (*.csv)"},
+    {u8"Could not save %1: %2", u8"无法保存%1：%2"},
+    {u8"Save as CSV", u8"另存为CSV"},
+    {u8"Save failed", u8"保存失败"},
+};
+
 // "Global": the board error texts.
 const Row boardErrors[] = {
     {u8"bitno Error", u8"bitno 错误"},
@@ -163,5 +171,6 @@ QVector<CatalogueEntry> expectedCatalogue(const QString &program)
     if (program == QLatin1String("ZIRVOApp_PCIE"))
         append(entries, "ZIRVOWidget", panelPcie);
     append(entries, "Global", boardErrors);
+    append(entries, "CsvExport", csvExport);
     return entries;
 }

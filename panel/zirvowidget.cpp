@@ -2,8 +2,10 @@
 
 #include "boarderrortext.h"
 #include "cardtype.h"
+#include "eventlogwindow.h"
 #include "lampstyle.h"
 #include "ledwidget.h"
+#include "loopresultswindow.h"
 #include "looptest.h"
 #include "messagebox.h"
 #include "pulserrules.h"
@@ -288,6 +290,25 @@ void ZIRVOWidget::setConnectState(bool connected)
 {
     ui->labelIsConnectedTxt->setText(connected ? tr("Connected") : tr("Disconnected"));
     ui->labelIsConnected->setStyleSheet(QLatin1String(connected ? LampStyle::lit : LampStyle::unlit));
+}
+
+void ZIRVOWidget::showEventLog(const QString &boardCaption)
+{
+    if (!eventLogWindow)
+        eventLogWindow = new EventLogWindow(eventRecord, boardCaption, this);
+    eventLogWindow->show();
+    eventLogWindow->raise();
+    eventLogWindow->activateWindow();
+}
+
+void ZIRVOWidget::showLoopResults(const QString &boardCaption)
+{
+    if (!loopResultsWindow)
+        loopResultsWindow = new LoopResultsWindow(loopTest->results(), boardCaption, this);
+    loopResultsWindow->refresh();
+    loopResultsWindow->show();
+    loopResultsWindow->raise();
+    loopResultsWindow->activateWindow();
 }
 
 void ZIRVOWidget::retranslate()

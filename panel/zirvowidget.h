@@ -3,13 +3,16 @@
 #include "eventrecord.h"
 #include "zirvo_board.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 
+class EventLogWindow;
 class LedWidget;
 class LoopOutputTest;
+class LoopResultsWindow;
 namespace Ui {
 class ZIRVOWidget;
 }
@@ -36,6 +39,10 @@ public:
 
     // The board's change-of-state record, kept from the panel's construction on.
     EventRecord &eventLog() { return eventRecord; }
+    // Opens (or raises) the panel's event log and loop test results windows;
+    // boardCaption names the board in their titles.
+    void showEventLog(const QString &boardCaption);
+    void showLoopResults(const QString &boardCaption);
 
 signals:
     // Emitted on the board library's thread by the event callback.
@@ -111,4 +118,6 @@ private:
     bool polledConnected = false;
 
     EventRecord eventRecord;
+    QPointer<EventLogWindow> eventLogWindow;
+    QPointer<LoopResultsWindow> loopResultsWindow;
 };

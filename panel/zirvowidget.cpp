@@ -13,6 +13,7 @@
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QSignalBlocker>
 
@@ -65,7 +66,10 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
         applyPulserFirmwareCondition(0);
     }
     createIndicators();
+    orderOutputFocus();
     showCardLayout();
+    // The lamps' names follow the group shown, also while the panel is hidden.
+    connect(ui->comboBoxGroupNo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZIRVOWidget::nameLamps);
     new ShowWatcher(this, [this] { catchUpOnShow(); });
     startConnectionPolling();
 
@@ -117,6 +121,7 @@ void ZIRVOWidget::showCardLayout()
         outputLeds[i]->setVisible(i < outputCount());
     }
     fillGroupSelector();
+    nameLamps();
 }
 
 // Keeps the selected group when the card still has it. Changing the entries
@@ -152,6 +157,32 @@ void ZIRVOWidget::createIndicators()
             outputLeds[i] = output;
             connect(output, &LedWidget::on_click, this, &ZIRVOWidget::onOutputClicked);
         }
+    }
+}
+
+// Tab goes through the outputs in reading order, row by row, after the header
+// fields and before the delayed output below them; hidden ones are skipped.
+void ZIRVOWidget::orderOutputFocus()
+{
+    QWidget *previous = ui->lineEditFrameNo;
+    for (LedWidget *output : outputLeds) {
+        setTabOrder(previous, output);
+        previous = output;
+    }
+    for (QWidget *next : {static_cast<QWidget *>(ui->checkBoxIO0Delay), static_cast<QWidget *>(ui->comboBoxJD),
+                          static_cast<QWidget *>(ui->comboBoxBS)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+// Each lamp stands for a line of the selected group.
+void ZIRVOWidget::nameLamps()
+{
+    const int firstLine = selectedGroup() * linesPerGroup;
+    for (int i = 0; i < linesPerGroup; ++i) {
+        inputLeds[i]->setLine(firstLine + i);
+        outputLeds[i]->setLine(firstLine + i);
     }
 }
 
@@ -288,8 +319,21 @@ void ZIRVOWidget::refuseOutputClick(int nID, bool bChecked, int32_t result)
 
 void ZIRVOWidget::setConnectState(bool connected)
 {
-    ui->labelIsConnectedTxt->setText(connected ? tr("Connected") : tr("Disconnected"));
+    const QString state = connected ? tr("Connected") : tr("Disconnected");
+    ui->labelIsConnectedTxt->setText(state);
     ui->labelIsConnected->setStyleSheet(QLatin1String(connected ? LampStyle::lit : LampStyle::unlit));
+    // Without its colour the lamp tells its state by its description.
+    ui->labelIsConnected->setAccessibleDescription(state);
+}
+
+// Names for assistive technology: the fields' labels are not tied to them.
+void ZIRVOWidget::nameHeaderFields()
+{
+    ui->labelIsConnected->setAccessibleName(tr("Connection lamp"));
+    ui->labelIsConnectedTxt->setAccessibleDescription(tr("Connection state"));
+    ui->lineEditFrameNo->setAccessibleName(tr("Frame number"));
+    ui->lineEditCardType->setAccessibleName(tr("Card type"));
+    ui->lineEditFirmwareVer->setAccessibleName(tr("Firmware version"));
 }
 
 void ZIRVOWidget::showEventLog(const QString &boardCaption)
@@ -325,6 +369,7 @@ void ZIRVOWidget::retranslate()
     ui->groupBoxPulser->setTitle(pulserBoxTitle());
     const bool running = ui->pushButtonCycleOutput->property("OnOff").toInt() == 1;
     ui->pushButtonCycleOutput->setText(running ? tr("Stop") : tr("Start"));
+    nameHeaderFields();
     setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0);
 }
 

@@ -66,11 +66,14 @@ private:
     void showCardLayout();
     void fillGroupSelector();
     void createIndicators();
+    void orderOutputFocus();
+    void nameLamps();
     void startConnectionPolling();
     void pollConnection();
     void rereadBoard();
     int selectedGroup() const;
     void receiveIOChange(unsigned short group, unsigned int inputs, unsigned int outputs, unsigned char frame);
+    void nameHeaderFields();
     void showLamps(quint32 inputs, quint32 outputs);
     void catchUpOnShow();
     void onOutputClicked(int nID, bool bChecked);

@@ -238,6 +238,25 @@
     </message>
 </context>
 <context>
+    <name>LedWidget</name>
+    <message>
+        <source>Input %1</source>
+        <translation>输入%1</translation>
+    </message>
+    <message>
+        <source>Output %1</source>
+        <translation>输出%1</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>开</translation>
+    </message>
+</context>
+<context>
     <name>LoopResultsWindow</name>
     <message>
         <source>%1 ms</source>
@@ -602,6 +621,26 @@
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+    <message>
+        <source>Card type</source>
+        <translation>卡类型</translation>
+    </message>
+    <message>
+        <source>Connection lamp</source>
+        <translation>连接指示灯</translation>
+    </message>
+    <message>
+        <source>Connection state</source>
+        <translation>连接状态</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>固件版本</translation>
+    </message>
+    <message>
+        <source>Frame number</source>
+        <translation>帧号</translation>
     </message>
 </context>
 </TS>

@@ -102,6 +102,11 @@ const Row panel[] = {
     {u8"The pulse generator on the output port [%1] of the current card is busy. Please wait for it to finish before proceeding!", u8"当前卡的输出端口[%1]的脉冲发生器正忙，请等它结束再执行!"},
     {u8"Total Count:", u8"总次数："},
     {u8"Unknown", u8"未知"},
+    {u8"Card type", u8"卡类型"},
+    {u8"Connection lamp", u8"连接指示灯"},
+    {u8"Connection state", u8"连接状态"},
+    {u8"Firmware version", u8"固件版本"},
+    {u8"Frame number", u8"帧号"},
 };
 
 // "ZIRVOWidget", ZIRVOApp_PCIE only.
@@ -187,6 +192,14 @@ const Row loopStepsModel[] = {
     {u8"Time", u8"时间"},
 };
 
+// "LedWidget": the lamps' names and states for assistive technology.
+const Row lampNames[] = {
+    {u8"Input %1", u8"输入%1"},
+    {u8"Output %1", u8"输出%1"},
+    {u8"off", u8"关"},
+    {u8"on", u8"开"},
+};
+
 // "Global": the board error texts.
 const Row boardErrors[] = {
     {u8"bitno Error", u8"bitno 错误"},
@@ -248,5 +261,6 @@ QVector<CatalogueEntry> expectedCatalogue(const QString &program)
     append(entries, "EventLogWindow", eventLogWindow);
     append(entries, "LoopResultsWindow", loopResultsWindow);
     append(entries, "LoopStepsModel", loopStepsModel);
+    append(entries, "LedWidget", lampNames);
     return entries;
 }

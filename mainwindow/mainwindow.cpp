@@ -12,10 +12,14 @@
 #include "zirvowidget.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -31,6 +35,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->comboBoxLanguage->setCurrentIndex(languages->language());
 
     connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::closeTabRequested);
+    ui->tabWidget->tabBar()->installEventFilter(this);
     on_pushButtonRefresh_clicked();
     retranslate();
     restoreLastConnection();
@@ -108,6 +113,40 @@ void MainWindow::closeTabRequested(int index)
         return;
     boardNumbers.releaseNumber(panel->comno);
     removeBoardTab(index);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->tabWidget->tabBar() && event->type() == QEvent::ContextMenu) {
+        showTabMenu(*static_cast<QContextMenuEvent *>(event));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A right click names its tab; the menu key the current one.
+void MainWindow::showTabMenu(const QContextMenuEvent &request)
+{
+    QTabBar *tabBar = ui->tabWidget->tabBar();
+    const bool byMouse = request.reason() == QContextMenuEvent::Mouse;
+    const int index = byMouse ? tabBar->tabAt(request.pos()) : tabBar->currentIndex();
+    if (index < 0)
+        return;
+    const QPoint where = byMouse ? request.pos() : tabBar->tabRect(index).center();
+    // The tab may close while the menu is open: the actions hold the panel weakly.
+    const QPointer<ZIRVOWidget> panel = panelAt(index);
+    const QString caption = ui->tabWidget->tabText(index);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Event log…"), this, [panel, caption] {
+        if (panel)
+            panel->showEventLog(caption);
+    });
+    menu->addAction(tr("Loop test results…"), this, [panel, caption] {
+        if (panel)
+            panel->showLoopResults(caption);
+    });
+    menu->popup(tabBar->mapToGlobal(where));
 }
 
 // The panel's destructor closes its board.

@@ -15,6 +15,7 @@ namespace Ui {
 class MainWindow;
 }
 struct PortListResult;
+class QContextMenuEvent;
 class ZIRVOWidget;
 
 // The one top-level window: connection bar, home page and one tab per open board.
@@ -44,11 +45,14 @@ private slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
     void fitLanguageSelector();
     void closeTabRequested(int index);
+    // The board tab's menu: its event log and its loop test results.
+    void showTabMenu(const QContextMenuEvent &request);
     void restoreLastConnection();
     QString windowTitleWithVersions() const;
     // Opens the board of a port key (network and serial programs) under a number

@@ -46,6 +46,7 @@ void ZIRVOWidget::on_checkBoxIO0Delay_clicked(bool checked)
     // stays until output 0 is switched by its lamp.
     if (!checked && bDelayMark) {
         const int32_t result = iolb_write_outbit(static_cast<uint16_t>(comno), 0, 0);
+        eventRecord.recordWrite(0, 0, WriteSource::DelayedOutput, result);
         if (result != 0)
             showCritical(tr("Operation failed"), boardErrorText(result));
     }
@@ -59,6 +60,7 @@ void ZIRVOWidget::delayedOutputClick(bool bChecked)
     const int32_t result = bChecked ? iolb_write_delayOff(board, secondEvery(ui->comboBoxJD->currentIndex()),
                                                           static_cast<quint8>(ui->comboBoxBS->currentIndex() + 1))
                                     : iolb_write_outbit(board, 0, 0);
+    eventRecord.recordWrite(0, bChecked ? 1 : 0, WriteSource::DelayedOutput, result);
     if (result != 0) {
         refuseOutputClick(0, bChecked, result);
         return;

@@ -2,8 +2,10 @@
 
 #include "boarderrortext.h"
 #include "cardtype.h"
+#include "eventlogwindow.h"
 #include "lampstyle.h"
 #include "ledwidget.h"
+#include "loopresultswindow.h"
 #include "looptest.h"
 #include "messagebox.h"
 #include "pulserrules.h"
@@ -11,6 +13,7 @@
 #include "ui_zirvowidget.h"
 #include "zirvo_board.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QSignalBlocker>
 
@@ -50,8 +53,11 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
     iolb_board_setcallback(static_cast<uint16_t>(comno), boardEventCallback, this);
     connect(
         this, &ZIRVOWidget::Signal_IOChange, this,
-        [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int,
-               unsigned int, unsigned char frame) { receiveIOChange(group, inputs, outputs, frame); },
+        [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int inputsLast,
+               unsigned int outputsLast, unsigned char frame) {
+            eventRecord.recordEvent(group, inputs, outputs, inputsLast, outputsLast, frame);
+            receiveIOChange(group, inputs, outputs, frame);
+        },
         Qt::QueuedConnection);
 
     if (!showBoardInfo()) {
@@ -60,11 +66,15 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
         applyPulserFirmwareCondition(0);
     }
     createIndicators();
+    orderOutputFocus();
     showCardLayout();
+    // The lamps' names follow the group shown, also while the panel is hidden.
+    connect(ui->comboBoxGroupNo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZIRVOWidget::nameLamps);
     new ShowWatcher(this, [this] { catchUpOnShow(); });
     startConnectionPolling();
 
-    loopTest = new LoopOutputTest(comno, [this] { return outputCount(); }, this);
+    loopTest = new LoopOutputTest(
+        comno, [this] { return outputCount(); }, eventRecord, this);
     connect(loopTest, &LoopOutputTest::stepped, this, &ZIRVOWidget::showLoopCounts);
 
     refreshIO(0); // also reads and shows the frame number
@@ -111,6 +121,7 @@ void ZIRVOWidget::showCardLayout()
         outputLeds[i]->setVisible(i < outputCount());
     }
     fillGroupSelector();
+    nameLamps();
 }
 
 // Keeps the selected group when the card still has it. Changing the entries
@@ -149,6 +160,32 @@ void ZIRVOWidget::createIndicators()
     }
 }
 
+// Tab goes through the outputs in reading order, row by row, after the header
+// fields and before the delayed output below them; hidden ones are skipped.
+void ZIRVOWidget::orderOutputFocus()
+{
+    QWidget *previous = ui->lineEditFrameNo;
+    for (LedWidget *output : outputLeds) {
+        setTabOrder(previous, output);
+        previous = output;
+    }
+    for (QWidget *next : {static_cast<QWidget *>(ui->checkBoxIO0Delay), static_cast<QWidget *>(ui->comboBoxJD),
+                          static_cast<QWidget *>(ui->comboBoxBS)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+// Each lamp stands for a line of the selected group.
+void ZIRVOWidget::nameLamps()
+{
+    const int firstLine = selectedGroup() * linesPerGroup;
+    for (int i = 0; i < linesPerGroup; ++i) {
+        inputLeds[i]->setLine(firstLine + i);
+        outputLeds[i]->setLine(firstLine + i);
+    }
+}
+
 void ZIRVOWidget::startConnectionPolling()
 {
     auto *poll = new QTimer(this);
@@ -160,6 +197,8 @@ void ZIRVOWidget::pollConnection()
 {
     const bool connected = iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0;
     setConnectState(connected);
+    if (connected != polledConnected)
+        eventRecord.recordConnection(connected);
     if (connected && !polledConnected)
         rereadBoard();
     polledConnected = connected;
@@ -260,6 +299,7 @@ void ZIRVOWidget::onOutputClicked(int nID, bool bChecked)
     }
     const int32_t result =
         iolb_write_outbit(static_cast<uint16_t>(comno), static_cast<uint16_t>(line), bChecked ? 1 : 0);
+    eventRecord.recordWrite(line, bChecked ? 1 : 0, WriteSource::Click, result);
     if (result != 0) {
         refuseOutputClick(nID, bChecked, result);
         return;
@@ -279,8 +319,40 @@ void ZIRVOWidget::refuseOutputClick(int nID, bool bChecked, int32_t result)
 
 void ZIRVOWidget::setConnectState(bool connected)
 {
-    ui->labelIsConnectedTxt->setText(connected ? tr("Connected") : tr("Disconnected"));
+    const QString state = connected ? tr("Connected") : tr("Disconnected");
+    ui->labelIsConnectedTxt->setText(state);
     ui->labelIsConnected->setStyleSheet(QLatin1String(connected ? LampStyle::lit : LampStyle::unlit));
+    // Without its colour the lamp tells its state by its description.
+    ui->labelIsConnected->setAccessibleDescription(state);
+}
+
+// Names for assistive technology: the fields' labels are not tied to them.
+void ZIRVOWidget::nameHeaderFields()
+{
+    ui->labelIsConnected->setAccessibleName(tr("Connection lamp"));
+    ui->labelIsConnectedTxt->setAccessibleDescription(tr("Connection state"));
+    ui->lineEditFrameNo->setAccessibleName(tr("Frame number"));
+    ui->lineEditCardType->setAccessibleName(tr("Card type"));
+    ui->lineEditFirmwareVer->setAccessibleName(tr("Firmware version"));
+}
+
+void ZIRVOWidget::showEventLog(const QString &boardCaption)
+{
+    if (!eventLogWindow)
+        eventLogWindow = new EventLogWindow(eventRecord, boardCaption, this);
+    eventLogWindow->show();
+    eventLogWindow->raise();
+    eventLogWindow->activateWindow();
+}
+
+void ZIRVOWidget::showLoopResults(const QString &boardCaption)
+{
+    if (!loopResultsWindow)
+        loopResultsWindow = new LoopResultsWindow(loopTest->results(), boardCaption, this);
+    loopResultsWindow->refresh();
+    loopResultsWindow->show();
+    loopResultsWindow->raise();
+    loopResultsWindow->activateWindow();
 }
 
 void ZIRVOWidget::retranslate()
@@ -297,6 +369,7 @@ void ZIRVOWidget::retranslate()
     ui->groupBoxPulser->setTitle(pulserBoxTitle());
     const bool running = ui->pushButtonCycleOutput->property("OnOff").toInt() == 1;
     ui->pushButtonCycleOutput->setText(running ? tr("Stop") : tr("Start"));
+    nameHeaderFields();
     setConnectState(iolb_board_isconnected(static_cast<uint16_t>(comno)) != 0);
 }
 

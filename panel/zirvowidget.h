@@ -1,14 +1,18 @@
 #pragma once
 
+#include "eventrecord.h"
 #include "zirvo_board.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 
+class EventLogWindow;
 class LedWidget;
 class LoopOutputTest;
+class LoopResultsWindow;
 namespace Ui {
 class ZIRVOWidget;
 }
@@ -33,6 +37,13 @@ public:
     void setConnectState(bool connected);
     void retranslate();
 
+    // The board's change-of-state record, kept from the panel's construction on.
+    EventRecord &eventLog() { return eventRecord; }
+    // Opens (or raises) the panel's event log and loop test results windows;
+    // boardCaption names the board in their titles.
+    void showEventLog(const QString &boardCaption);
+    void showLoopResults(const QString &boardCaption);
+
 signals:
     // Emitted on the board library's thread by the event callback.
     void Signal_IOChange(unsigned short comno, unsigned short group, unsigned int inputstatus,
@@ -55,11 +66,14 @@ private:
     void showCardLayout();
     void fillGroupSelector();
     void createIndicators();
+    void orderOutputFocus();
+    void nameLamps();
     void startConnectionPolling();
     void pollConnection();
     void rereadBoard();
     int selectedGroup() const;
     void receiveIOChange(unsigned short group, unsigned int inputs, unsigned int outputs, unsigned char frame);
+    void nameHeaderFields();
     void showLamps(quint32 inputs, quint32 outputs);
     void catchUpOnShow();
     void onOutputClicked(int nID, bool bChecked);
@@ -105,4 +119,8 @@ private:
     bool lampsBehind = false;
     // What the connection poll saw last: a board seen again is read again.
     bool polledConnected = false;
+
+    EventRecord eventRecord;
+    QPointer<EventLogWindow> eventLogWindow;
+    QPointer<LoopResultsWindow> loopResultsWindow;
 };

@@ -2,6 +2,159 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en_US">
 <context>
+    <name>CsvExport</name>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>无法保存%1：%2</translation>
+    </message>
+    <message>
+        <source>Save as CSV</source>
+        <translation>另存为CSV</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>保存失败</translation>
+    </message>
+</context>
+<context>
+    <name>EventLogModel</name>
+    <message>
+        <source>%1 events missed</source>
+        <translation>丢失%1个事件</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>通讯已连接</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>通讯已断开</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>事件</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>帧号</translation>
+    </message>
+    <message>
+        <source>Gap</source>
+        <translation>间断</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>组号</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新值</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Old</source>
+        <translation>旧值</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>Since open (s)</source>
+        <translation>打开后(秒)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Write (click)</source>
+        <translation>写入(点击)</translation>
+    </message>
+    <message>
+        <source>Write (delayed output)</source>
+        <translation>写入(延时输出)</translation>
+    </message>
+    <message>
+        <source>Write (loop test)</source>
+        <translation>写入(循环测试)</translation>
+    </message>
+</context>
+<context>
+    <name>EventLogWindow</name>
+    <message>
+        <source>%1 rows shown</source>
+        <translation>显示%1行</translation>
+    </message>
+    <message>
+        <source>%1, paused</source>
+        <translation>%1，已暂停</translation>
+    </message>
+    <message>
+        <source>All lines, or e.g. 3, 7-9</source>
+        <translation>全部通道，或如 3, 7-9</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Event log: %1</source>
+        <translation>事件记录：%1</translation>
+    </message>
+    <message>
+        <source>Follow new rows</source>
+        <translation>跟随新行</translation>
+    </message>
+    <message>
+        <source>Lines are numbers or ranges, e.g. 3, 7-9.</source>
+        <translation>通道应为数字或范围，如 3, 7-9。</translation>
+    </message>
+    <message>
+        <source>Lines:</source>
+        <translation>通道：</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Save as CSV…</source>
+        <translation>另存为CSV…</translation>
+    </message>
+    <message>
+        <source>The record keeps the last %1 rows; older rows are dropped.</source>
+        <translation>记录保留最近%1行，更早的行被丢弃。</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>bitno Error</source>
@@ -85,6 +238,119 @@
     </message>
 </context>
 <context>
+    <name>LedWidget</name>
+    <message>
+        <source>Input %1</source>
+        <translation>输入%1</translation>
+    </message>
+    <message>
+        <source>Output %1</source>
+        <translation>输出%1</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>开</translation>
+    </message>
+</context>
+<context>
+    <name>LoopResultsWindow</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1毫秒</translation>
+    </message>
+    <message>
+        <source>Average time per step:</source>
+        <translation>每步平均耗时：</translation>
+    </message>
+    <message>
+        <source>Failed writes:</source>
+        <translation>写入失败次数：</translation>
+    </message>
+    <message>
+        <source>Loop test results: %1</source>
+        <translation>循环测试结果：%1</translation>
+    </message>
+    <message>
+        <source>No run yet on this board.</source>
+        <translation>此板卡尚未运行循环测试。</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>运行中</translation>
+    </message>
+    <message>
+        <source>Save as CSV…</source>
+        <translation>另存为CSV…</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>开始时间：</translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation>状态：</translation>
+    </message>
+    <message>
+        <source>Step duration, maximum:</source>
+        <translation>单步耗时最大值：</translation>
+    </message>
+    <message>
+        <source>Step duration, minimum:</source>
+        <translation>单步耗时最小值：</translation>
+    </message>
+    <message>
+        <source>Step duration, p99:</source>
+        <translation>单步耗时p99：</translation>
+    </message>
+    <message>
+        <source>Steps:</source>
+        <translation>步数：</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>The last %1 steps of a run are kept; the figures cover every step.</source>
+        <translation>每次运行保留最近%1步；统计值涵盖所有步。</translation>
+    </message>
+</context>
+<context>
+    <name>LoopStepsModel</name>
+    <message>
+        <source>Duration (ms)</source>
+        <translation>耗时(毫秒)</translation>
+    </message>
+    <message>
+        <source>Level written</source>
+        <translation>写入电平</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>步</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Cancel</source>
@@ -161,6 +427,14 @@
     <message>
         <source>The port list could not be updated: %1</source>
         <translation>端口列表无法更新：%1</translation>
+    </message>
+    <message>
+        <source>Event log…</source>
+        <translation>事件记录…</translation>
+    </message>
+    <message>
+        <source>Loop test results…</source>
+        <translation>循环测试结果…</translation>
     </message>
 </context>
 <context>
@@ -343,6 +617,26 @@
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+    <message>
+        <source>Card type</source>
+        <translation>卡类型</translation>
+    </message>
+    <message>
+        <source>Connection lamp</source>
+        <translation>连接指示灯</translation>
+    </message>
+    <message>
+        <source>Connection state</source>
+        <translation>连接状态</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>固件版本</translation>
+    </message>
+    <message>
+        <source>Frame number</source>
+        <translation>帧号</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of ZIRVOApp_Net with a virtual board open, in English and in
-# Chinese, taken on a virtual display. Usage: scripts/screenshots.sh [OUTPUT_DIR]
+# Screenshots of ZIRVOApp_Net with a virtual board open, and of its event log
+# and loop test results windows with the board busy, in English and in Chinese,
+# taken on a virtual display. Usage: scripts/screenshots.sh [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/screenshots}")

@@ -1,12 +1,17 @@
 // Event path benchmark: N board panels in tabs, as the main window shows them,
 // fed by one library thread per board at a given event rate. Prints one line
 // per case:
-//   event_path boards=N rate=R events_per_s=… repaints_per_s_per_board=…
-//     latency_p50_ms=… latency_p99_ms=… gui_cpu_pct=… rss_growth_kb=…
+//   event_path boards=N rate=R log=on|off events_per_s=… repaints_per_s_per_board=…
+//     latency_p50_ms=… latency_p99_ms=… gui_cpu_pct=… rss_growth_kb=… gui_us_per_event=…
 // Latency runs from the library's callback to the end of the screen update that
 // shows that event's words (or newer ones) on the visible panel. rate=0 means
 // as fast as the library threads can go. Exits non-zero when a panel does not
-// show the last event's words at the end.
+// show the last event's words at the end. Each case runs with the panels' event
+// records off and on, one after the other, so that the difference of
+// gui_us_per_event is what recording costs the window's thread. A last line
+//   event_record rows_limit=… events=… ns_per_event=…
+// times the record alone, full and dropping its oldest rows.
+#include "eventrecord.h"
 #include "panelprobe.h"
 
 #include <QApplication>
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -84,6 +90,7 @@ struct Result {
     double eventsPerS, repaintsPerSPerBoard, p50Ms, p99Ms, guiCpuPct;
     long rssGrowthKb;
     bool lastWordsShown;
+    double guiUsPerEvent;
 };
 
 void feed(int comno, int rate, std::atomic<bool> &stop, BoardFeed &board)
@@ -105,7 +112,7 @@ void feed(int comno, int rate, std::atomic<bool> &stop, BoardFeed &board)
     }
 }
 
-Result runCase(int boards, int rate, int seconds)
+Result runCase(int boards, int rate, bool log, int seconds)
 {
     fakeboard::reset();
     std::vector<std::unique_ptr<BoardFeed>> feeds;
@@ -116,6 +123,7 @@ Result runCase(int boards, int rate, int seconds)
     std::vector<int> frameChanges(boards, 0);
     for (int b = 0; b < boards; ++b) {
         auto *panel = new ZIRVOWidget(b, &window);
+        panel->eventLog().setRecording(log);
         window.addTab(panel, QString::number(b));
         panels.push_back(panel);
         QObject::connect(PanelProbe{*panel}.child<QLineEdit>("lineEditFrameNo"), &QLineEdit::textChanged,
@@ -179,7 +187,29 @@ Result runCase(int boards, int rate, int seconds)
         return latenciesMs.empty() ? -1.0 : latenciesMs[std::min(latenciesMs.size() - 1, size_t(p * latenciesMs.size()))];
     };
     return {events / elapsedS, repaints / elapsedS / boards, percentile(0.5), percentile(0.99),
-            100.0 * cpu / 1e9 / busyS, rssAfter - rssBefore, lastWordsShown};
+            100.0 * cpu / 1e9 / busyS, rssAfter - rssBefore, lastWordsShown, events ? cpu / 1e3 / events : 0};
+}
+
+// The record alone on the calling thread: events that switch one or two lines,
+// as a busy board sends them, into a record that is full from the start.
+void recordAlone()
+{
+    constexpr int events = 4000000;
+    EventRecord record;
+    uint32_t inputs = 0;
+    const auto feedOne = [&](uint32_t i) {
+        const uint32_t last = inputs;
+        inputs ^= (i % 3 == 0) ? 0x3u << (i % 30) : 1u << (i % 32);
+        record.recordEvent(static_cast<quint16>(i % 5), inputs, 0, last, 0, static_cast<quint8>(i));
+    };
+    for (uint32_t i = 0; i < uint32_t(EventRecord::defaultRowLimit); ++i)
+        feedOne(i);
+    const qint64 start = nowNs();
+    for (uint32_t i = 0; i < uint32_t(events); ++i)
+        feedOne(i);
+    const double ns = double(nowNs() - start) / events;
+    std::printf("event_record rows_limit=%d events=%d ns_per_event=%.1f\n", record.rowLimit(), events, ns);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -189,26 +219,35 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 3;
-    // "bench_event_path BOARDS RATE" runs that one case, e.g. under a profiler.
+    // "bench_event_path BOARDS RATE [on|off]" runs that one case, e.g. under a profiler.
     std::vector<int> boardCounts{1, 16}, rates{1000, 10000, 0};
-    if (argc == 3) {
+    std::vector<bool> logs{false, true};
+    if (argc >= 3) {
         boardCounts = {std::atoi(argv[1])};
         rates = {std::atoi(argv[2])};
     }
+    if (argc >= 4)
+        logs = {std::strcmp(argv[3], "off") != 0};
     bool allShown = true;
     for (int boards : boardCounts) {
         for (int rate : rates) {
-            const Result r = runCase(boards, rate, seconds);
-            std::printf("event_path boards=%d rate=%d events_per_s=%.0f repaints_per_s_per_board=%.1f "
-                        "latency_p50_ms=%.2f latency_p99_ms=%.2f gui_cpu_pct=%.1f rss_growth_kb=%ld\n",
-                        boards, rate, r.eventsPerS, r.repaintsPerSPerBoard, r.p50Ms, r.p99Ms, r.guiCpuPct,
-                        r.rssGrowthKb);
-            std::fflush(stdout);
-            if (!r.lastWordsShown) {
-                std::fprintf(stderr, "event_path boards=%d rate=%d: lamps do not show the last event\n", boards, rate);
-                allShown = false;
+            for (bool log : logs) {
+                const Result r = runCase(boards, rate, log, seconds);
+                std::printf("event_path boards=%d rate=%d log=%s events_per_s=%.0f repaints_per_s_per_board=%.1f "
+                            "latency_p50_ms=%.2f latency_p99_ms=%.2f gui_cpu_pct=%.1f rss_growth_kb=%ld "
+                            "gui_us_per_event=%.3f\n",
+                            boards, rate, log ? "on" : "off", r.eventsPerS, r.repaintsPerSPerBoard, r.p50Ms, r.p99Ms,
+                            r.guiCpuPct, r.rssGrowthKb, r.guiUsPerEvent);
+                std::fflush(stdout);
+                if (!r.lastWordsShown) {
+                    std::fprintf(stderr, "event_path boards=%d rate=%d log=%s: lamps do not show the last event\n",
+                                 boards, rate, log ? "on" : "off");
+                    allShown = false;
+                }
             }
         }
     }
+    if (argc < 3)
+        recordAlone();
     return allShown ? 0 : 1;
 }

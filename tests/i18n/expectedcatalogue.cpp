@@ -27,6 +27,8 @@ const Row mainWindowCommon[] = {
     {u8"ZIRVOApp", u8"ZIRVOApp"},
     {u8"%1 more were found.", u8"另外还找到 %1 个。"},
     {u8"The port list could not be updated: %1", u8"端口列表无法更新：%1"},
+    {u8"Event log…", u8"事件记录…"},
+    {u8"Loop test results…", u8"循环测试结果…"},
 };
 
 // "MainWindow", ZIRVOApp_Net only; the last entry is the discovery failure message.
@@ -102,11 +104,102 @@ const Row panel[] = {
     {u8"The pulse generator on the output port [%1] of the current card is busy. Please wait for it to finish before proceeding!", u8"当前卡的输出端口[%1]的脉冲发生器正忙，请等它结束再执行!"},
     {u8"Total Count:", u8"总次数："},
     {u8"Unknown", u8"未知"},
+    {u8"Card type", u8"卡类型"},
+    {u8"Connection lamp", u8"连接指示灯"},
+    {u8"Connection state", u8"连接状态"},
+    {u8"Firmware version", u8"固件版本"},
+    {u8"Frame number", u8"帧号"},
 };
 
 // "ZIRVOWidget", ZIRVOApp_PCIE only.
 const Row panelPcie[] = {
     {u8"Pulse Generator (up to 32 units)", u8"脉冲发生器（最多32个）"},
+};
+
+// "CsvExport": saving a table as CSV.
+const Row csvExport[] = {
+    {u8"CSV files (*.csv)", u8"CSV文件 (*.csv)"},
+    {u8"Could not save %1: %2", u8"无法保存%1：%2"},
+    {u8"Save as CSV", u8"另存为CSV"},
+    {u8"Save failed", u8"保存失败"},
+};
+
+// "EventLogModel": the event log's columns and rows.
+const Row eventLogModel[] = {
+    {u8"%1 events missed", u8"丢失%1个事件"},
+    {u8"Connected", u8"通讯已连接"},
+    {u8"Connection", u8"连接"},
+    {u8"Details", u8"详情"},
+    {u8"Disconnected", u8"通讯已断开"},
+    {u8"Event", u8"事件"},
+    {u8"Frame", u8"帧号"},
+    {u8"Gap", u8"间断"},
+    {u8"Group", u8"组号"},
+    {u8"Input", u8"输入"},
+    {u8"Line", u8"通道"},
+    {u8"New", u8"新值"},
+    {u8"OK", u8"成功"},
+    {u8"Old", u8"旧值"},
+    {u8"Output", u8"输出"},
+    {u8"Since open (s)", u8"打开后(秒)"},
+    {u8"Time", u8"时间"},
+    {u8"Write (click)", u8"写入(点击)"},
+    {u8"Write (delayed output)", u8"写入(延时输出)"},
+    {u8"Write (loop test)", u8"写入(循环测试)"},
+};
+
+// "EventLogWindow".
+const Row eventLogWindow[] = {
+    {u8"%1 rows shown", u8"显示%1行"},
+    {u8"%1, paused", u8"%1，已暂停"},
+    {u8"All lines, or e.g. 3, 7-9", u8"全部通道，或如 3, 7-9"},
+    {u8"Clear", u8"清除"},
+    {u8"Event log: %1", u8"事件记录：%1"},
+    {u8"Follow new rows", u8"跟随新行"},
+    {u8"Lines are numbers or ranges, e.g. 3, 7-9.", u8"通道应为数字或范围，如 3, 7-9。"},
+    {u8"Lines:", u8"通道："},
+    {u8"Pause", u8"暂停"},
+    {u8"Resume", u8"继续"},
+    {u8"Save as CSV…", u8"另存为CSV…"},
+    {u8"The record keeps the last %1 rows; older rows are dropped.", u8"记录保留最近%1行，更早的行被丢弃。"},
+};
+
+// "LoopResultsWindow".
+const Row loopResultsWindow[] = {
+    {u8"%1 ms", u8"%1毫秒"},
+    {u8"Average time per step:", u8"每步平均耗时："},
+    {u8"Failed writes:", u8"写入失败次数："},
+    {u8"Loop test results: %1", u8"循环测试结果：%1"},
+    {u8"No run yet on this board.", u8"此板卡尚未运行循环测试。"},
+    {u8"Running", u8"运行中"},
+    {u8"Save as CSV…", u8"另存为CSV…"},
+    {u8"Started:", u8"开始时间："},
+    {u8"State:", u8"状态："},
+    {u8"Step duration, maximum:", u8"单步耗时最大值："},
+    {u8"Step duration, minimum:", u8"单步耗时最小值："},
+    {u8"Step duration, p99:", u8"单步耗时p99："},
+    {u8"Steps:", u8"步数："},
+    {u8"Stopped", u8"已停止"},
+    {u8"The last %1 steps of a run are kept; the figures cover every step.", u8"每次运行保留最近%1步；统计值涵盖所有步。"},
+};
+
+// "LoopStepsModel": the loop test's step table.
+const Row loopStepsModel[] = {
+    {u8"Duration (ms)", u8"耗时(毫秒)"},
+    {u8"Level written", u8"写入电平"},
+    {u8"Line", u8"通道"},
+    {u8"OK", u8"成功"},
+    {u8"Result", u8"结果"},
+    {u8"Step", u8"步"},
+    {u8"Time", u8"时间"},
+};
+
+// "LedWidget": the lamps' names and states for assistive technology.
+const Row lampNames[] = {
+    {u8"Input %1", u8"输入%1"},
+    {u8"Output %1", u8"输出%1"},
+    {u8"off", u8"关"},
+    {u8"on", u8"开"},
 };
 
 // "Global": the board error texts.
@@ -165,5 +258,11 @@ QVector<CatalogueEntry> expectedCatalogue(const QString &program)
     if (program == QLatin1String("ZIRVOApp_PCIE"))
         append(entries, "ZIRVOWidget", panelPcie);
     append(entries, "Global", boardErrors);
+    append(entries, "CsvExport", csvExport);
+    append(entries, "EventLogModel", eventLogModel);
+    append(entries, "EventLogWindow", eventLogWindow);
+    append(entries, "LoopResultsWindow", loopResultsWindow);
+    append(entries, "LoopStepsModel", loopStepsModel);
+    append(entries, "LedWidget", lampNames);
     return entries;
 }

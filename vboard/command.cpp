@@ -37,6 +37,8 @@ struct Syntax {
     const char *example;
 };
 
+// One entry a command, wrapped by hand so that an entry reads as a unit.
+// clang-format off
 const Syntax kSyntax[] = {
     {"input", Command::Input, {kLine, kLevel}, "input LINE 0|1", "set an input line", "input 3 1"},
     {"drop", Command::Drop, {{ArgType::Number, 0, 24 * 3600}}, "drop SECONDS",
@@ -92,6 +94,7 @@ const Syntax kSyntax[] = {
     {"log", Command::Log, {kOnOff}, "log on|off", "print every request and its answer as it happens", "log on"},
     {"quit", Command::Quit, {}, "quit", "stop serving and end the process", "quit"},
 };
+// clang-format on
 
 Command invalid(const QString &error)
 {

@@ -104,6 +104,7 @@ private slots:
 
         const char junkBytes[] = "\x00\xff\xfe\x80RESP:INFO;\x00;;";
         const QByteArray junk(junkBytes, sizeof junkBytes - 1);
+        // clang-format off
         QTest::newRow("no reply") << Replies{} << DeviceFields{} << 0;
         QTest::newRow("one valid reply") << Replies{"RESP:INFO;dev1;192.0.2.10;fw 3;rev b"}
                                          << DeviceFields{{"dev1", "192.0.2.10", "fw 3", "rev b"}} << 1;
@@ -139,6 +140,7 @@ private slots:
         QTest::newRow("largest datagram as junk, then a reply")
             << Replies{QByteArray(maxUdpPayload, ';'), "RESP:INFO;dev1;192.0.2.10;a;b"}
             << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 1;
+        // clang-format on
 
         // Bounds: what one datagram may make the search keep.
         const int maxReply = discovery::maxReplySize;
@@ -157,6 +159,7 @@ private slots:
             << Replies{("RESP:INFO;dev1;" + longestAddress + "a;;").toUtf8()} << DeviceFields{} << 0;
         // Limits count characters: 64 three-byte characters are a valid identifier.
         const QString wideId(discovery::maxIdentifierLength, QChar(0x4E2D));
+        // clang-format off
         QTest::newRow("identifier of multi-byte characters")
             << Replies{("RESP:INFO;" + wideId + ";192.0.2.10;;").toUtf8()}
             << DeviceFields{{wideId, "192.0.2.10", "", ""}} << 1;
@@ -185,13 +188,16 @@ private slots:
                                             << DeviceFields{} << 0;
         QTest::newRow("NULs where the separators belong") << Replies{bytes("RESP:INFO\0dev1\0a\0b\0c")}
                                                          << DeviceFields{} << 0;
+        // clang-format on
 
         // The same reply over and over: one device, every copy signalled.
         Replies copies;
         for (int i = 0; i < 300; ++i)
             copies.append("RESP:INFO;dev1;192.0.2.10;a;b");
+        // clang-format off
         QTest::newRow("one reply 300 times") << copies
                                              << DeviceFields{{"dev1", "192.0.2.10", "a", "b"}} << 300;
+        // clang-format on
     }
 
     void repliesOfOneWindow()

@@ -253,12 +253,14 @@ private slots:
         QTest::addColumn<int>("devices");
         QTest::addColumn<int>("listed");
         QTest::addColumn<int>("more");
+        // clang-format off
         QTest::newRow("one") << 1 << 1 << 0;
         QTest::newRow("as many as are listed") << maxListedBoards << maxListedBoards << 0;
         QTest::newRow("one more") << maxListedBoards + 1 << maxListedBoards << 1;
         QTest::newRow("more than a search keeps")
             << discovery::maxDevicesPerSearch + 50 << maxListedBoards
             << discovery::maxDevicesPerSearch - maxListedBoards;
+        // clang-format on
     }
 
     // The message names the first boards and how many more were found; the

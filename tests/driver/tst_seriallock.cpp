@@ -77,9 +77,11 @@ private slots:
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("fileName");
+        // clang-format off
         QTest::newRow("a port in /dev") << "/dev/ttyUSB0" << "LCK..ttyUSB0";
         QTest::newRow("a pseudo-terminal") << "/dev/pts/3" << "LCK..pts_3";
         QTest::newRow("outside /dev") << "/tmp/boards/ttyV0" << "LCK.._tmp_boards_ttyV0";
+        // clang-format on
     }
 
     void lockFileHasTheToolkitsName()

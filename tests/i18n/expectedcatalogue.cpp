@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+// One row a catalogue entry, however long, as the catalogue reads.
+// clang-format off
 namespace {
 
 struct Row {
@@ -266,3 +268,4 @@ QVector<CatalogueEntry> expectedCatalogue(const QString &program)
     append(entries, "LedWidget", lampNames);
     return entries;
 }
+// clang-format on

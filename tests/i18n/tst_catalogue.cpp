@@ -127,6 +127,7 @@ void TestCatalogue::textOutsideTheTableHasNoTranslation_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     // The found-boards text is only found with its carriage return.
+    // clang-format off
     QTest::newRow("found boards without \\r") << "ZIRVOApp_Net" << "MainWindow"
                                               << "The board number of the ZIRVO card has been found:\n";
     QTest::newRow("right text, wrong context") << "ZIRVOApp_Net" << "ZIRVOWidget" << "Cancel";
@@ -140,6 +141,7 @@ void TestCatalogue::textOutsideTheTableHasNoTranslation_data()
     QTest::newRow("32-unit title in COM") << "ZIRVOApp_COM" << "ZIRVOWidget" << "Pulse Generator (up to 32 units)";
     QTest::newRow("card type name") << "ZIRVOApp_Net" << "ZIRVOWidget" << "32In32Out";
     QTest::newRow("case differs") << "ZIRVOApp_Net" << "MainWindow" << "open";
+    // clang-format on
 }
 
 void TestCatalogue::textOutsideTheTableHasNoTranslation()

@@ -51,6 +51,7 @@ private slots:
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
+        // clang-format off
         QTest::newRow("address label") << "label" << "IP Addr" << u8"IP地址";
         QTest::newRow("port label") << "label_2" << "Port" << u8"端口";
         QTest::newRow("open") << "pushButtonOpen" << "Open" << u8"打开";
@@ -58,6 +59,7 @@ private slots:
         QTest::newRow("search") << "pushButtonSearch" << "Search" << u8"搜索";
         QTest::newRow("language label") << "labelLanguage" << "Language" << u8"语言";
         QTest::newRow("home page") << "labelHome" << "Welcome to ZIRVO" << u8"欢迎使用ZIRVO";
+        // clang-format on
     }
 
     // Without tabs: every caption follows, and the home page stays.
@@ -178,6 +180,7 @@ private slots:
         QTest::addColumn<int>("openResult");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("zh empty address") << int(Chinese) << "" << "5000" << 0 << u8"错误" << u8"IP地址不能为空。";
         QTest::newRow("zh empty port") << int(Chinese) << "127.0.0.1" << "" << 0 << u8"错误" << u8"端口不能为空。";
         QTest::newRow("zh library refuses")
@@ -190,6 +193,7 @@ private slots:
         QTest::newRow("back to en, library refuses")
             << int(English) << "127.0.0.1" << "5000" << -2 << "Failed to open"
             << "Error Code(-2):Failed to open board: The port does not exist or is already in use";
+        // clang-format on
     }
 
     void messagesShownAfterASwitch()
@@ -239,10 +243,12 @@ private slots:
     {
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
+        // clang-format off
         QTest::newRow("serial label") << "MainWindow" << "Serial Port";
         QTest::newRow("32-unit pulse title") << "ZIRVOWidget" << "Pulse Generator (up to 32 units)";
         QTest::newRow("card type name") << "ZIRVOWidget" << "32In32Out";
         QTest::newRow("catalogue text, other context") << "Global" << "Cancel";
+        // clang-format on
     }
 
     void textOutsideTheCatalogueStaysEnglish()

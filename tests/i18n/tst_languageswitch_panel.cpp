@@ -62,6 +62,7 @@ private slots:
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
+        // clang-format off
         QTest::newRow("group") << "labelGroupNo" << "text" << "Group:" << u8"组号:";
         QTest::newRow("card type, full-width colon") << "labelCardType" << "text" << u8"CardType：" << u8"卡类型：";
         QTest::newRow("firmware") << "labelCardVersion" << "text" << "Firmware Ver:" << u8"固件版本：";
@@ -96,6 +97,7 @@ private slots:
         QTest::newRow("multiple") << "labelBS" << "text" << "Multiple:" << u8"倍数:";
         // Entries that carry no translation show their source.
         QTest::newRow("ms, untranslated") << "label_6" << "text" << "ms" << "ms";
+        // clang-format on
     }
 
     void captionsFollowTheLanguage()
@@ -129,12 +131,14 @@ private slots:
     {
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("typed");
+        // clang-format off
         QTest::newRow("interval") << "lineEditSpanTime" << "250";
         QTest::newRow("pulse port") << "lineEditPulserComno" << "3";
         QTest::newRow("pulses") << "lineEditPulserCount" << "7";
         QTest::newRow("positive") << "lineEditPulserPosTime" << "123";
         QTest::newRow("negative") << "lineEditPulserNegTime" << "321";
         QTest::newRow("prelude") << "lineEditPulserPreTime" << "42";
+        // clang-format on
     }
 
     void typedValuesSurvive()

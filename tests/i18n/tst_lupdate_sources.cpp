@@ -85,6 +85,7 @@ void TestLupdateSources::variantBranches_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("seenByNet");
+    // clang-format off
     QTest::newRow("if defined, else") << "#if defined(ZIRVO_VARIANT_NET)\na\n#else\nb\n#endif\nc"
                                       << "\na\n\n\n\nc";
     QTest::newRow("not defined") << "#if !defined(ZIRVO_VARIANT_PCIE)\na\n#endif" << "\na\n";
@@ -96,6 +97,7 @@ void TestLupdateSources::variantBranches_data()
                                            << "#ifdef __cplusplus\na\n#else\nb\n#endif";
     QTest::newRow("nested in a dropped branch")
         << "#if defined(ZIRVO_VARIANT_PCIE)\n#ifdef X\na\n#endif\n#endif\nb" << "\n\n\n\n\nb";
+    // clang-format on
 }
 
 void TestLupdateSources::variantBranches()

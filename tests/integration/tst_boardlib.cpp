@@ -187,6 +187,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("expected");
         uint8_t value = 0;
+        // clang-format off
         QTest::newRow("open number 16") << int(iolb_board_open("x", 16)) << int(ZIRVO_ERR_COMNO);
         QTest::newRow("frame of number -1") << int(iolb_board_getcurframeno(-1, &value)) << int(ZIRVO_ERR_COMNO);
         QTest::newRow("close unopened") << int(iolb_board_close(3)) << int(ZIRVO_ERR_NOT_OPEN);
@@ -197,6 +198,7 @@ private slots:
         QTest::newRow("pulse unopened") << int(iolb_board_pulser_pulse(3, 0, 1, 1, 1, 1, 1))
                                         << int(ZIRVO_ERR_NOT_OPEN);
         QTest::newRow("open null port") << int(iolb_board_open(nullptr, 2)) << int(ZIRVO_ERR_OPEN);
+        // clang-format on
     }
     void refusedCalls()
     {

@@ -141,10 +141,12 @@ private slots:
     {
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("library");   // else a serial tool of the toolkit
+        // clang-format off
         QTest::newRow("this library, another number") << placedName << true;
         QTest::newRow("this library, the port's path") << "/dev/" + placedName << true;
         QTest::newRow("this library, the terminal's own name") << QString() << true;   // the board's terminal
         QTest::newRow("a serial tool") << placedName << false;
+        // clang-format on
     }
 
     void secondOpenerIsRefused()

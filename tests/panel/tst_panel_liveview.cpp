@@ -98,10 +98,12 @@ void TestPanelLiveView::headerShowsBoardInfo_data()
     QTest::addColumn<QString>("typeText");
     QTest::addColumn<QString>("firmwareText");
     QTest::addColumn<int>("outputs");
+    // clang-format off
     QTest::newRow("known type") << 0 << 164 << "ADC4In6Out" << "12" << 6;
     QTest::newRow("unknown type") << 0 << 99 << "Unknown" << "12" << 32;
     QTest::newRow("type 0") << 0 << 0 << "Unknown" << "12" << 32;
     QTest::newRow("info unreadable") << 23 << 5 << "Unknown" << "Unknown" << 32;
+    // clang-format on
 }
 
 void TestPanelLiveView::headerShowsBoardInfo()

@@ -325,9 +325,11 @@ void TestPanelPulser::delayedOutputUsesChosenStepAndMultiple_data()
     QTest::addColumn<QString>("multiple");
     QTest::addColumn<int>("secondevery");
     QTest::addColumn<int>("times");
+    // clang-format off
     QTest::newRow("1.0s x9") << "1.0s" << "x9" << 20 << 9;
     QTest::newRow("0.1s x1") << "0.1s" << "x1" << 18 << 1;
     QTest::newRow("0.5s x4") << "0.5s" << "x4" << 19 << 4;
+    // clang-format on
 }
 
 void TestPanelPulser::delayedOutputUsesChosenStepAndMultiple()

@@ -12,6 +12,7 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("success") << 0 << "Error Code(0):Success";
         QTest::newRow("comno") << 1 << "Error Code(1):The value of comno exceeds the maximum number of boards 0<=comno<=15";
         QTest::newRow("open") << 2 << "Error Code(2):Failed to open board: The port does not exist or is already in use";
@@ -31,6 +32,7 @@ private slots:
         QTest::newRow("past table negative") << -27 << "Error Code(-27)";
         QTest::newRow("largest") << INT_MAX << "Error Code(2147483647)";
         QTest::newRow("most negative") << INT_MIN << "Error Code(-2147483648)";
+        // clang-format on
     }
 
     void texts()

@@ -18,6 +18,7 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("linkName");
         QTest::addColumn<QString>("version");
+        // clang-format off
         QTest::newRow("through soname link") << "libZIRVO_Net.so.1.2.3.4" << "libZIRVO_Net.so.1" << "1.2.3.4";
         QTest::newRow("real file") << "libZIRVO.so.6.25.301.1" << "" << "6.25.301.1";
         QTest::newRow("leading zeros dropped") << "libZIRVO.so.01.002.0.7" << "" << "1.2.0.7";
@@ -25,6 +26,7 @@ private slots:
         QTest::newRow("three parts") << "libZIRVO.so.1.0.0" << "libZIRVO.so" << "";
         QTest::newRow("part beyond 16 bits") << "libZIRVO.so.1.0.0.65536" << "" << "";
         QTest::newRow("not numeric") << "libZIRVO.so.1.0.0.x" << "" << "";
+        // clang-format on
     }
 
     void fileVersion()

@@ -63,9 +63,11 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("both empty") << "" << "" << "The IP address cannot be empty.";
         QTest::newRow("address empty") << "" << "6000" << "The IP address cannot be empty.";
         QTest::newRow("port empty") << "127.0.0.1" << "" << "The Port cannot be empty.";
+        // clang-format on
     }
 
     void emptyFieldsAreRefused()

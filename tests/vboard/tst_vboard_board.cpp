@@ -71,6 +71,7 @@ private slots:
         QTest::addColumn<Bytes>("request");
         QTest::addColumn<Bytes>("reply");   // result code and values
         // A card of type 255: 160 inputs and outputs in 5 groups.
+        // clang-format off
         QTest::newRow("ping") << "11" << Bytes{kOpPing, 1} << Bytes{0};
         QTest::newRow("info") << "9" << Bytes{kOpInfo, 2} << Bytes{0, 9, 255};
         QTest::newRow("frame number") << "11" << Bytes{kOpFrameNo, 3} << Bytes{0, 0};
@@ -98,6 +99,7 @@ private slots:
         QTest::newRow("stop all, firmware 10") << "10" << Bytes{kOpPulserStop, 22, 0xFF, 0xFF} << Bytes{25};
         QTest::newRow("unknown op") << "11" << Bytes{0x33, 23} << Bytes{25};
         QTest::newRow("event op is no request") << "11" << Bytes{kOpEvent, 24} << Bytes{25};
+        // clang-format on
     }
 
     void answersRequests()
@@ -174,6 +176,7 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<uint>("inputs");
         QTest::addColumn<uint>("outputs");
+        // clang-format off
         QTest::newRow("32 in, 32 out") << "7" << 31 << 0x80000000u << 0x80000000u;
         QTest::newRow("output without its input") << "164" << 5 << 0x0u << 0x20u;   // 4 in, 6 out
     }
@@ -181,6 +184,7 @@ private slots:
     void loopbackSetsInputOfSameNumber()
     {
         QFETCH(QString, cardType);
+        // clang-format on
         QFETCH(int, line);
         QFETCH(uint, inputs);
         QFETCH(uint, outputs);

@@ -56,6 +56,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("message");
+        // clang-format off
         QTest::newRow("unknown option") << QStringList{"--net", "127.0.0.1:0", "--bogus"} << QByteArray("bogus");
         QTest::newRow("nothing to serve") << QStringList{"--discovery"} << QByteArray("nothing to serve");
         QTest::newRow("host name") << QStringList{"--net", "example.org:6000"} << QByteArray("example.org");
@@ -78,6 +79,7 @@ private slots:
                                                 << QByteArray("exclusive applies to network and PCIe boards only");
         QTest::newRow("missing script") << QStringList{"--pcie", "0", "--script", "/nonexistent/scenario"}
                                         << QByteArray("/nonexistent/scenario");
+        // clang-format on
     }
 
     // Usage errors exit with 2 before anything is served.
@@ -96,6 +98,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QByteArray>("message");
+        // clang-format off
         QTest::newRow("unknown command") << QByteArray("# a scenario\nat 1 input 1 1\n\nat 2 hop\n")
                                          << QByteArray(":4: unknown command 'hop'");
         QTest::newRow("bad time") << QByteArray("at soon mute\n") << QByteArray(":1: expected 'at SECONDS COMMAND'");
@@ -108,6 +111,7 @@ private slots:
                                       << QByteArray(":3: nothing may follow repeat");
         QTest::newRow("repeat before the end") << QByteArray("at 5 mute\nat 2 repeat\n")
                                                << QByteArray(": repeat comes before the last command");
+        // clang-format on
     }
 
     // A script is read whole before anything is served; a mistake is a usage

@@ -106,6 +106,7 @@ private slots:
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QStringList>("replies");   // BOARD stands for the board's own reply
         const QString own = "BOARD";
+        // clang-format off
         QTest::newRow("own reply") << QStringList{} << QStringList{own};
         QTest::newRow("custom text") << QStringList{"discovery reply RESP:INFO;custom;10.0.0.9;Other;3"}
                                      << QStringList{"RESP:INFO;custom;10.0.0.9;Other;3"};
@@ -118,6 +119,7 @@ private slots:
             << QStringList{"discovery off", "discovery duplicate 2", "discovery malformed", "discovery on"}
             << QStringList{own};
         QTest::newRow("new identity") << QStringList{"identity 8 10"} << QStringList{"IDENTITY"};
+        // clang-format on
     }
 
     void scriptedReplies()

@@ -141,6 +141,7 @@ private slots:
         const Bytes readIn{kOpReadIn, 0, 0, 0};
         const Bytes ping{kOpPing, 0};
         const Bytes info{kOpInfo, 0};
+        // clang-format off
         QTest::newRow("write failure once") << QStringList{"fail write 22"} << BytesList{write, write}
                                             << BytesList{{22}, {0}};
         QTest::newRow("not ready twice") << QStringList{"fail read-in 21 2"} << BytesList{readIn, readIn, readIn}
@@ -155,6 +156,7 @@ private slots:
                                    << BytesList{{}, {0, 12, 7}};
         QTest::newRow("fail off forgets") << QStringList{"fail write 22 5", "fail off"} << BytesList{write}
                                           << BytesList{{0}};
+        // clang-format on
     }
 
     void requestFaults()
@@ -190,6 +192,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QList<int>>("frames");   // of the events that come, in order
         QTest::addColumn<QList<int>>("inputs");   // their input words
+        // clang-format off
         QTest::newRow("none") << "" << QList<int>{1, 2, 3, 4} << QList<int>{0x1, 0x3, 0x7, 0xF};
         QTest::newRow("lose 2") << "lose 2" << QList<int>{3, 4} << QList<int>{0x7, 0xF};
         QTest::newRow("duplicate 2") << "duplicate 2" << QList<int>{1, 1, 2, 2, 3, 4}
@@ -197,6 +200,7 @@ private slots:
         QTest::newRow("swap") << "swap" << QList<int>{2, 1, 3, 4} << QList<int>{0x3, 0x1, 0x7, 0xF};
         QTest::newRow("frame jump") << "frame-jump 10" << QList<int>{11, 12, 13, 14}
                                     << QList<int>{0x1, 0x3, 0x7, 0xF};
+        // clang-format on
     }
 
     // Four input lines go on one after the other.
@@ -301,10 +305,12 @@ private slots:
     {
         QTest::addColumn<QString>("transport");
         QTest::addColumn<QString>("setting");   // an option, or a command once running
+        // clang-format off
         QTest::newRow("network, option") << "net" << "--exclusive";
         QTest::newRow("network, command") << "net" << "exclusive on";
         QTest::newRow("pcie, option") << "pcie" << "--exclusive";
         QTest::newRow("pcie, command") << "pcie" << "exclusive on";
+        // clang-format on
     }
 
     // The second client's first request gets 2 (ZIRVO_ERR_OPEN), then it is

@@ -267,9 +267,11 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("command");   // given once the board runs
         QTest::addColumn<QString>("baud");      // as status reports it
+        // clang-format off
         QTest::newRow("setting") << QStringList{"--serial", "LINK,baud=1200"} << "" << "1200";
         QTest::newRow("option") << QStringList{"--serial", "LINK", "--baud", "1200"} << "" << "1200";
         QTest::newRow("command") << QStringList{"--serial", "LINK"} << "baud 1200" << "1200";
+        // clang-format on
     }
 
     // At 1200 baud a ping (6 bytes) and its answer (7 bytes) take 108 ms on

@@ -7,14 +7,14 @@
 # libraries it ran on.
 #   bash scripts/compare-event-path.sh BASE_COMMIT [CASE ...]
 # Cases: event:BOARDS:RATE:on|off (bench_event_path_net with the panels' records
-# on or off; rate 1000000 is the virtual board's highest), roundtrip
+# on or off; at rate 100000 the virtual board sends as fast as it goes), roundtrip
 # (bench_roundtrip, quiet and with 15 boards streaming), flood (bench_flood_window).
 # BENCH_SECONDS sets the length of the event and flood cases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:?usage: $0 BASE_COMMIT [event:BOARDS:RATE:on|off|roundtrip|flood ...]}
 shift
-cases=${*:-event:16:1000:off event:16:1000:on event:16:10000:off event:16:10000:on event:16:1000000:off roundtrip flood}
+cases=${*:-event:16:1000:off event:16:1000:on event:16:10000:off event:16:10000:on event:16:100000:off roundtrip flood}
 rounds=${ROUNDS:-3}
 work=build-compare-events
 libraries="ZIRVO_Net ZIRVO ZIRVO_PCIE"

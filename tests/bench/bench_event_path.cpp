@@ -8,12 +8,13 @@
 // Prints one line per case:
 //   event_path boards=N rate=R log=on|off library=fake|net events_per_s=… repaints_per_s_per_board=…
 //     latency_p50_ms=… latency_p99_ms=… gui_cpu_pct=… rss_growth_kb=… gui_us_per_event=…
-//     process_cpu_pct=… timer_late_max_ms=… last_words_shown=yes|no seconds=…
+//     process_cpu_pct=… timer_late_max_ms=… last_words_shown=yes|no seconds=… [open_attempts=…]
 // Latency runs from the library's call of the panel's callback to the end of
 // the screen update that shows that event's words (or newer ones) on the
 // visible panel. gui_cpu_pct is the window thread's share of a core,
 // process_cpu_pct that of the whole program with the library's threads.
-// timer_late_max_ms is how late a 10 ms timer of the window fired at worst.
+// timer_late_max_ms is how late a 10 ms timer of the window fired at worst;
+// open_attempts (network) how many opens the 16 streaming boards took.
 // At the end the events are stopped and every panel must show the last words
 // its callback got (last_words_shown; the program then exits non-zero).
 // Each case runs with the panels' event records off and on, one after the
@@ -121,6 +122,7 @@ struct Result {
     long rssGrowthKb = 0;
     bool lastWordsShown = false;
     double guiUsPerEvent = 0, processCpuPct = 0, timerLateMaxMs = 0;
+    int openAttempts = -1;
 };
 
 quint64 deliveredSum(EventSource &source, int boards)
@@ -153,6 +155,7 @@ Result runCase(int boards, int rate, bool log, int seconds)
     Result result;
     std::unique_ptr<EventSource> source = makeEventSource();
     const QString error = source->open(boards, rate);
+    result.openAttempts = source->openAttempts();
     if (!error.isEmpty()) {
         result.error = error;
         return result;
@@ -304,9 +307,11 @@ int main(int argc, char **argv)
             for (bool log : logs) {
                 const Result r = runCase(boards, rate, log, seconds);
                 const int shownRate = kind->shownRate(rate);
+                const QByteArray attempts =
+                    r.openAttempts >= 0 ? " open_attempts=" + QByteArray::number(r.openAttempts) : QByteArray();
                 if (!r.error.isEmpty()) {
-                    std::printf("event_path boards=%d rate=%d log=%s library=%s error=%s\n", boards, shownRate,
-                                log ? "on" : "off", kind->library(), qPrintable(r.error));
+                    std::printf("event_path boards=%d rate=%d log=%s library=%s error=%s%s\n", boards, shownRate,
+                                log ? "on" : "off", kind->library(), qPrintable(r.error), attempts.constData());
                     std::fflush(stdout);
                     allShown = false;
                     continue;
@@ -314,10 +319,11 @@ int main(int argc, char **argv)
                 std::printf("event_path boards=%d rate=%d log=%s library=%s events_per_s=%.0f "
                             "repaints_per_s_per_board=%.1f latency_p50_ms=%.2f latency_p99_ms=%.2f gui_cpu_pct=%.1f "
                             "rss_growth_kb=%ld gui_us_per_event=%.3f process_cpu_pct=%.1f timer_late_max_ms=%.1f "
-                            "last_words_shown=%s seconds=%d\n",
+                            "last_words_shown=%s seconds=%d%s\n",
                             boards, shownRate, log ? "on" : "off", kind->library(), r.eventsPerS,
                             r.repaintsPerSPerBoard, r.p50Ms, r.p99Ms, r.guiCpuPct, r.rssGrowthKb, r.guiUsPerEvent,
-                            r.processCpuPct, r.timerLateMaxMs, r.lastWordsShown ? "yes" : "no", seconds);
+                            r.processCpuPct, r.timerLateMaxMs, r.lastWordsShown ? "yes" : "no", seconds,
+                            attempts.constData());
                 std::fflush(stdout);
                 if (!r.lastWordsShown) {
                     std::fprintf(stderr, "event_path boards=%d rate=%d log=%s library=%s: lamps do not show the last "

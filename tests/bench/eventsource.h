@@ -106,6 +106,8 @@ public:
     // Opens boards 0 … boards-1, ready for their panels; the events start here
     // or with start(). An empty result is success.
     virtual QString open(int boards, int rate) = 0;
+    // How many calls of the library's open that took, or -1 when it does not open boards.
+    virtual int openAttempts() const { return -1; }
     virtual void start() = 0;
     // Ends the events; afterwards no more reach the callbacks.
     virtual void stop() = 0;

@@ -10,7 +10,13 @@
 
 namespace {
 
-constexpr int kHighestRate = 1000000;   // the virtual board's limit
+constexpr int kHighestRate = 1000000;   // the virtual board's limit, asked for by rate 0
+// More than one virtual board process can send for 16 boards: it sends as fast
+// as it goes. At kHighestRate its generators leave it no time to answer an open.
+constexpr int kFloodRate = 100000;
+// Boards that already stream may not answer an open in time; the case is
+// about the events, so an open is tried again, and the attempts are printed.
+constexpr int kOpenAttempts = 30;
 
 // The panel's callback and user pointer behind the wrapper, one per board.
 struct Hook {
@@ -36,7 +42,7 @@ public:
     ~NetSource() override { noting = nullptr; }
 
     const char *library() const override { return "net"; }
-    std::vector<int> defaultRates() const override { return {1000, 10000, kHighestRate}; }
+    std::vector<int> defaultRates() const override { return {1000, 10000, kFloodRate}; }
     std::vector<int> defaultBoardCounts() const override { return {ZIRVO_MAX_BOARDS}; }
     int shownRate(int rate) const override { return rate > 0 ? rate : kHighestRate; }
 
@@ -49,8 +55,15 @@ public:
             return QStringLiteral("virtual_board_did_not_start");
         for (int b = 0; b < boards; ++b) {
             const QByteArray port = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(vboard_.netPort(b));
-            if (iolb_board_open(port.constData(), static_cast<uint16_t>(b)) != ZIRVO_OK)
-                return QStringLiteral("open_failed");
+            int32_t result = ZIRVO_OK;
+            for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+                ++openAttempts_;
+                result = iolb_board_open(port.constData(), static_cast<uint16_t>(b));
+                if (result == ZIRVO_OK)
+                    break;
+            }
+            if (result != ZIRVO_OK)
+                return QStringLiteral("open_failed board=%1 result=%2").arg(b).arg(result);
         }
         return {};
     }
@@ -61,8 +74,11 @@ public:
     // delivered words are then what the lamps must show.
     void stop() override { vboard_.command(QStringLiteral("mute")); }
 
+    int openAttempts() const override { return openAttempts_; }
+
 private:
     VboardProcess vboard_;
+    int openAttempts_ = 0;
 };
 
 } // namespace

@@ -187,7 +187,8 @@ Result runCase(int boards, int rate, bool log, int seconds)
         const uint32_t shown = watched.find(lastShown, shownWords(*visible));
         if (shown == 0)
             return;
-        for (uint32_t seq = std::max(lastShown + 1, shown > DeliveredEvents::ringMask ? shown - DeliveredEvents::ringMask : 1u);
+        for (uint32_t seq =
+                 std::max(lastShown + 1, shown > DeliveredEvents::ringMask ? shown - DeliveredEvents::ringMask : 1u);
              seq <= shown; ++seq)
             latenciesMs.push_back((end - watched.arrivedNs(seq)) / 1e6);
         lastShown = shown;
@@ -219,7 +220,7 @@ Result runCase(int boards, int rate, bool log, int seconds)
     tick.stop();
     const double elapsedS = wall.nsecsElapsed() / 1e9;
     const quint64 events = deliveredSum(*source, boards) - eventsBefore;
-    runEventLoop(100);   // the last events' repaint
+    runEventLoop(100); // the last events' repaint
     const qint64 cpu = cpuNs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     const qint64 processCpu = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore;
     const double busyS = wall.nsecsElapsed() / 1e9;
@@ -241,14 +242,14 @@ Result runCase(int boards, int rate, bool log, int seconds)
         const DeliveredEvents &board = source->delivered(b);
         const DeliveredEvents::Words shown = shownWords(*panels[b]);
         const uint32_t inputs = visibleBits(panels[b]->inputCount()), outputs = visibleBits(panels[b]->outputCount());
-        result.lastWordsShown = result.lastWordsShown && board.lastSeq() > 0 &&
-                                shown.inputs == (board.lastInputs() & inputs) &&
-                                shown.outputs == (board.lastOutputs() & outputs);
+        result.lastWordsShown = result.lastWordsShown && board.lastSeq() > 0
+            && shown.inputs == (board.lastInputs() & inputs) && shown.outputs == (board.lastOutputs() & outputs);
     }
 
     std::sort(latenciesMs.begin(), latenciesMs.end());
     const auto percentile = [&](double p) {
-        return latenciesMs.empty() ? -1.0 : latenciesMs[std::min(latenciesMs.size() - 1, size_t(p * latenciesMs.size()))];
+        return latenciesMs.empty() ? -1.0
+                                   : latenciesMs[std::min(latenciesMs.size() - 1, size_t(p * latenciesMs.size()))];
     };
     result.eventsPerS = events / elapsedS;
     result.repaintsPerSPerBoard = repaints / elapsedS / boards;
@@ -326,8 +327,10 @@ int main(int argc, char **argv)
                             attempts.constData());
                 std::fflush(stdout);
                 if (!r.lastWordsShown) {
-                    std::fprintf(stderr, "event_path boards=%d rate=%d log=%s library=%s: lamps do not show the last "
-                                 "event\n", boards, shownRate, log ? "on" : "off", kind->library());
+                    std::fprintf(stderr,
+                                 "event_path boards=%d rate=%d log=%s library=%s: lamps do not show the last "
+                                 "event\n",
+                                 boards, shownRate, log ? "on" : "off", kind->library());
                     allShown = false;
                 }
             }

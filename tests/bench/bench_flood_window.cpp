@@ -153,14 +153,15 @@ int main(int argc, char *argv[])
     tick.start(10);
     QTest::qWait(seconds * 1000);
     tick.stop();
-    loopButton->click();   // stops the test and shows its counts
+    loopButton->click(); // stops the test and shows its counts
     requests.counting = false;
     const long rssEnd = residentKb();
     const int steps = panel->findChild<QLineEdit *>(QStringLiteral("lineEditTotalCount"))->text().toInt();
     const int failures = panel->findChild<QLineEdit *>(QStringLiteral("lineEditFailCount"))->text().toInt();
     std::sort(requests.ms.begin(), requests.ms.end());
     const auto percentile = [](double p) {
-        return requests.ms.empty() ? -1.0 : requests.ms[std::min(requests.ms.size() - 1, size_t(p * requests.ms.size()))];
+        return requests.ms.empty() ? -1.0
+                                   : requests.ms[std::min(requests.ms.size() - 1, size_t(p * requests.ms.size()))];
     };
     std::printf("flood_window rate=%d interval_ms=%d seconds=%d loop_steps=%d loop_failures=%d requests=%zu "
                 "requests_late=%d request_p99_ms=%.1f request_max_ms=%.1f rss_start_kb=%ld rss_growth_kb=%ld "

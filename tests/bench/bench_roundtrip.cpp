@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kCalls = 3000;
 constexpr int kStreamRateHz = 1000;
-constexpr int kStreamingBoards = ZIRVO_MAX_BOARDS - 1;   // board 0 is the measured one
+constexpr int kStreamingBoards = ZIRVO_MAX_BOARDS - 1; // board 0 is the measured one
 using Clock = std::chrono::steady_clock;
 
 QByteArray libraryDir()
@@ -159,7 +159,7 @@ struct Transport {
     QString libraryFile;
     std::function<QStringList(int n, const QString &settings)> serve;
     std::function<QByteArray(int n, const VboardProcess &board)> port;
-    std::function<QString(const VboardProcess &board)> rawEndpoint;   // of board 0
+    std::function<QString(const VboardProcess &board)> rawEndpoint; // of board 0
 };
 
 std::atomic<quint64> streamedEvents{0};
@@ -230,8 +230,8 @@ void measure(const Transport &transport, bool streaming, int rounds)
     if (streaming) {
         streamers = std::make_unique<Streamers>(transport, library);
         if (!streamers->ok()) {
-            std::printf("roundtrip transport=%s load=%s error=streaming_boards_not_open\n",
-                        qPrintable(transport.name), load);
+            std::printf("roundtrip transport=%s load=%s error=streaming_boards_not_open\n", qPrintable(transport.name),
+                        load);
             return;
         }
     }
@@ -278,20 +278,29 @@ int main(int argc, char *argv[])
     qputenv("ZIRVO_PCIE_DIR", dir.path().toUtf8());
     const int rounds = qEnvironmentVariableIsSet("ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("ROUNDS")) : 5;
 
+    // Board 0 has a virtual board process of its own; board n of the streaming
+    // ones is the (n-1)-th of theirs.
     const auto netPort = [](int n, const VboardProcess &board) {
         return QByteArrayLiteral("127.0.0.1:") + QByteArray::number(board.netPort(n == 0 ? 0 : n - 1));
     };
     const auto tty = [&dir](int n) { return dir.filePath(QStringLiteral("ttyV%1").arg(n)); };
     const std::vector<Transport> transports{
         {"net", "libZIRVO_Net.so",
-         [](int, const QString &settings) { return QStringList{"--net", "127.0.0.1:0" + settings}; }, netPort,
-         [netPort](const VboardProcess &board) { return QString::fromUtf8(netPort(0, board)); }},
+         [](int, const QString &settings) {
+             return QStringList{"--net", "127.0.0.1:0" + settings};
+         },
+         netPort, [netPort](const VboardProcess &board) { return QString::fromUtf8(netPort(0, board)); }},
         // The line unpaced, as raw.
-        {"com", "libZIRVO.so", [tty](int n, const QString &settings) { return QStringList{"--serial", tty(n) + ",baud=0" + settings}; },
+        {"com", "libZIRVO.so",
+         [tty](int n, const QString &settings) {
+             return QStringList{"--serial", tty(n) + ",baud=0" + settings};
+         },
          [tty](int n, const VboardProcess &) { return tty(n).toUtf8(); },
          [tty](const VboardProcess &) { return tty(0); }},
         {"pcie", "libZIRVO_PCIE.so",
-         [](int n, const QString &settings) { return QStringList{"--pcie", QString::number(n) + settings}; },
+         [](int n, const QString &settings) {
+             return QStringList{"--pcie", QString::number(n) + settings};
+         },
          [](int, const VboardProcess &) { return QByteArrayLiteral("PCIE"); },
          [&dir](const VboardProcess &) { return dir.filePath("board0.sock"); }},
     };

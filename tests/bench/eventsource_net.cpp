@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kHighestRate = 1000000;   // the virtual board's limit, asked for by rate 0
+constexpr int kHighestRate = 1000000; // the virtual board's limit, asked for by rate 0
 // More than one virtual board process can send for 16 boards: it sends as fast
 // as it goes. At kHighestRate its generators leave it no time to answer an open.
 constexpr int kFloodRate = 100000;
@@ -26,8 +26,8 @@ struct Hook {
 Hook hooks[ZIRVO_MAX_BOARDS];
 EventSource *noting = nullptr;
 
-void notedCallback(void *hook, uint16_t comno, uint16_t group, uint32_t inputs, uint32_t outputs,
-                   uint32_t inputsLast, uint32_t outputsLast, uint8_t frame)
+void notedCallback(void *hook, uint16_t comno, uint16_t group, uint32_t inputs, uint32_t outputs, uint32_t inputsLast,
+                   uint32_t outputsLast, uint8_t frame)
 {
     if (noting && comno < ZIRVO_MAX_BOARDS)
         noting->delivered(comno).note(inputs, outputs, frame);

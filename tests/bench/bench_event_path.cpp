@@ -226,15 +226,15 @@ Result runCase(int boards, int rate, bool log, int seconds)
     const double busyS = wall.nsecsElapsed() / 1e9;
     const long rssAfter = residentKb();
     window.afterUpdate = nullptr;
+    int repaints = 0;
+    for (int b = 0; b < boards; ++b)
+        repaints += frameChanges[b];
 
     // Whatever is still on its way: the library's last callbacks, the queue
     // behind them, the repaint after them.
     waitForQuiet(*source, boards, 300, 5000);
     drainPostedEvents();
     runEventLoop(100);
-    int repaints = 0;
-    for (int b = 0; b < boards; ++b)
-        repaints += frameChanges[b];
     result.lastWordsShown = true;
     for (int b = 0; b < boards; ++b) {
         window.setCurrentIndex(b);

@@ -11,8 +11,9 @@
 //     process_cpu_pct=… timer_late_max_ms=… last_words_shown=yes|no seconds=… [open_attempts=…]
 // Latency runs from the library's call of the panel's callback to the end of
 // the screen update that shows that event's words (or newer ones) on the
-// visible panel (-1 when no update showed an event of the run). gui_cpu_pct is the window thread's share of a core,
-// process_cpu_pct that of the whole program with the library's threads.
+// visible panel (-1 when no update showed an event of the run). gui_cpu_pct
+// is the window thread's share of a core, process_cpu_pct that of the whole
+// program with the library's threads.
 // timer_late_max_ms is how late a 10 ms timer of the window fired at worst;
 // open_attempts (network) how many opens the 16 streaming boards took.
 // At the end the events are stopped and every panel must show the last words

@@ -33,6 +33,24 @@ constexpr int kPollSliceMs = 100;       // longest wait of the reader between it
 constexpr int kUnansweredMs = kPingAfterMs + 2 * kPollSliceMs + kRequestMs;
 } // namespace timeouts
 
+// Events of one board waiting for the library's thread to call the callback.
+struct BoardEvent {
+    uint16_t group;
+    GroupWords now;
+    GroupWords before;
+    uint8_t frame;
+};
+
+namespace bounds {
+// Events queued per board. While the queue is full the channel is not read,
+// so a board faster than its callback is slowed by the transport's own flow
+// control. The batch being delivered is out of the queue: at most twice this
+// is held per board.
+constexpr std::size_t kEventQueueLimit = 4096;
+// Bytes read from a channel at a time, and the most held undecoded.
+constexpr std::size_t kReadChunkBytes = 16 * 1024;
+} // namespace bounds
+
 // The board counts as connected while all of these hold: its channel is open
 // and it answered as a board on it (identity, frame and group words: see
 // boardsnapshot.h), it was heard within kSilenceLostMs, it answered within
@@ -41,6 +59,11 @@ constexpr int kUnansweredMs = kPingAfterMs + 2 * kPollSliceMs + kRequestMs;
 // callback too slow for them) is not shown as fine. A lost board's
 // channel is closed and reopened; when it answers as a board again, its identity
 // is taken afresh and one event per group reports its current words.
+//
+// Threads: the library's loop (ioloop.h) reads the channel, keeps the board
+// alive and calls the callback. A caller waiting for an answer reads the
+// channel itself while no other caller does, so an answer costs it no switch
+// of threads and waits for no burst of events; whoever reads holds readMutex_.
 class BoardConnection : public std::enable_shared_from_this<BoardConnection>
 {
 public:
@@ -49,10 +72,11 @@ public:
     BoardConnection(const BoardConnection &) = delete;
     BoardConnection &operator=(const BoardConnection &) = delete;
 
-    // Opens the channel, takes the board's snapshot and starts the reader.
+    // Opens the channel, takes the board's snapshot and hands the board to the library's loop.
     // False when no board answers.
     bool open();
-    // Stops the reader and closes the channel; requests still waiting fail.
+    // Leaves the loop and closes the channel; requests still waiting fail.
+    // No callback runs once it has returned.
     void stop();
 
     // Sends payload (op, seq placeholder, arguments) and waits for the answer.
@@ -66,59 +90,93 @@ public:
     uint8_t cardType() const { return cardType_; }
     // Answers that belonged to no waiting request.
     uint64_t unmatchedAnswers() const;
+    // The most events the board's queue has held at once (for tests of the bound).
+    std::size_t queuePeak() const;
 
     // True on a thread that is running an event callback of any board: it
     // cannot wait for an answer, since it may be the thread that reads it.
     static bool insideCallback();
 
+    // The library's loop only.
+    uint64_t key() const { return key_; }
+    void readFromLoop();
+    void resumeReading();
+    bool hasEvents() const;
+    void deliverQueued();
+    void keepAlive();
+
 private:
     using Clock = std::chrono::steady_clock;
+    enum class Pumped { Drained, Full, Failed };
 
-    void readLoop();
-    void readChannel();
+    Pumped pump();
+    bool decodeReceived();
+    void noteWords(const std::vector<uint8_t> &payload);
     void handlePayload(const std::vector<uint8_t> &payload);
     void takeEvent(const std::vector<uint8_t> &payload);
-    void deliver(uint16_t group, GroupWords now, GroupWords before, uint8_t frame);
-    void keepAlive();
+    void queueDecoded();
+    void setReading(bool reading);
+    bool readForAnswer(const AnswerTable::Slot &slot, Clock::time_point deadline);
+    bool slotDone(const AnswerTable::Slot &slot) const;
+    bool waitForRoom(Clock::time_point deadline);
     void checkPing();
+    void startReconnect();
     void reconnect();
     void useChannel(int fd, bool socket, const BoardSnapshot &snapshot);
-    void deliverSnapshot(const BoardSnapshot &snapshot);
+    void queueSnapshot(const BoardSnapshot &snapshot);
     void dropChannel();
     void closeChannel();
-    bool sendFrame(const std::vector<uint8_t> &payload);
+    bool sendFrame(const std::vector<uint8_t> &payload, int timeoutMs = timeouts::kRequestMs);
     bool lost() const;
 
     std::unique_ptr<BoardPort> port_;
     const uint16_t comno_;
+    const uint64_t key_;
     std::atomic<uint8_t> firmware_{0};
     std::atomic<uint8_t> cardType_{0};
 
-    // The channel: written by callers under channelMutex_, read and replaced
-    // only by the reader thread (which takes the mutex to replace it).
+    // The channel: written by callers under channelMutex_; read, and replaced,
+    // under readMutex_ as well.
     std::mutex channelMutex_;
     int fd_ = -1;
     bool isSocket_ = false;
     std::atomic<bool> channelUp_{false};
-    int wakeFd_ = -1;
+    int wakeFd_ = -1; // readable once stopping: ends waits on the channel
+
+    // What the reader holds (readMutex_).
+    std::mutex readMutex_;
     std::vector<uint8_t> received_;
+    std::vector<BoardEvent> decoded_; // decoded in this pass, not yet queued
+    bool reading_ = false;            // the loop's epoll reads the channel
+    bool paused_ = false;             // stopped reading with the queue full
+    // The words last reported per group: the "before" of the events that
+    // report a reconnected board's lines.
+    std::vector<GroupWords> reported_;
+
+    // Events waiting for the loop's thread.
+    mutable std::mutex queueMutex_;
+    std::condition_variable roomFreed_;
+    std::vector<BoardEvent> queue_;
+    std::size_t queuePeak_ = 0;
 
     std::atomic<int64_t> lastHeardNs_{0};    // any frame
     std::atomic<int64_t> lastAnswerNs_{0};   // an answer to a request or ping
     std::atomic<bool> servedInTime_{false};
-    Clock::time_point nextReconnect_;
+    std::atomic<int64_t> nextReconnectNs_{0};
 
     // Requests waiting, the reader's ping among them.
     mutable std::mutex pendingMutex_;
     std::condition_variable answered_;
     AnswerTable answers_;
+    bool callerReading_ = false;
     AnswerTable::Slot ping_;
     uint8_t pingSeq_ = 0;   // 0: no ping waiting
     int64_t pingSentNs_ = 0;
 
-    // The words last reported per group (reader thread only): the "before" of
-    // the events that report a reconnected board's lines.
-    std::vector<GroupWords> reported_;
+    // Reopening a lost channel waits for the board, so it runs beside the loop.
+    std::mutex reconnectMutex_;
+    std::thread reconnector_;
+    std::atomic<bool> reconnecting_{false};
 
     // Held while the callback runs, so that removing it waits for a running call.
     std::recursive_mutex callbackMutex_;
@@ -126,7 +184,6 @@ private:
     void *user_ = nullptr;
 
     std::atomic<bool> stopping_{false};
-    std::thread reader_;
 };
 
 } // namespace zirvo

@@ -21,11 +21,14 @@ bool connectFinished(int fd, int timeoutMs)
 
 } // namespace
 
-int connectStream(int family, const sockaddr *address, socklen_t length, int timeoutMs)
+int connectStream(int family, const sockaddr *address, socklen_t length, int timeoutMs, int receiveBuffer)
 {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    // Before connecting, so that the window the peer is offered stays this small.
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (::connect(fd, address, length) == 0)
         return fd;
     if ((errno == EINPROGRESS || errno == EAGAIN) && connectFinished(fd, timeoutMs))

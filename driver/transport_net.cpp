@@ -15,6 +15,12 @@ namespace {
 
 constexpr uint16_t kDefaultPort = 6000;
 
+// The kernel's automatic tuning would let several megabytes of events queue
+// ahead of an answer on a board that floods; this keeps an answer at most a
+// few milliseconds of reading behind, and leaves a board faster than the
+// library to TCP's flow control (and its own bounded queue).
+constexpr int kReceiveBufferBytes = 64 * 1024;
+
 // Numeric addresses only: a name lookup could block far past the timeout.
 bool parseAddress(const std::string &text, sockaddr_in *address)
 {
@@ -44,7 +50,7 @@ public:
     int connect(int timeoutMs) override
     {
         const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address_), sizeof address_,
-                                     timeoutMs);
+                                     timeoutMs, kReceiveBufferBytes);
         if (fd >= 0) {
             const int on = 1; // requests are tiny; do not hold them back
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -106,6 +108,26 @@ struct CallFromCallback {
 void slowCallback(void *, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The first event of a sequence that breaks the chain of the board's events:
+// each one's frame follows the one before, and its "before" words are the
+// words its group reported last. -1 when none does: nothing was lost, doubled
+// or reordered.
+int brokenChainAt(const std::vector<Event> &events)
+{
+    std::map<uint16_t, Event> lastOfGroup;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event &event = events[i];
+        const auto last = lastOfGroup.find(event.group);
+        if (i > 0 && event.frame != uint8_t(events[i - 1].frame + 1))
+            return int(i);
+        if (last != lastOfGroup.end()
+            && (event.lastInputs != last->second.inputs || event.lastOutputs != last->second.outputs))
+            return int(i);
+        lastOfGroup[event.group] = event;
+    }
+    return -1;
 }
 
 // Samples the connection state every 100 ms for ms; true when it never dropped.
@@ -551,6 +573,74 @@ private slots:
                                                        {2, 1u << 5, 0, 0, 0},
                                                        {1, 0, 0, 0, 0},
                                                        {0, 0, 1u << 5, 0, 0}}));
+    }
+
+    // Events of several boards that come close together, each frame a little
+    // late by a varying amount, reach the callback all, in order, one call
+    // each, also when they are delivered in bursts of several boards.
+    void streamsArriveWholeAndInOrder()
+    {
+        constexpr int kBoards = 4;
+        QStringList options = {"--inputs", "count", "--rate", "2000", "--baud", "0", "--latency", "2", "--jitter", "1"};
+        for (int comno = 0; comno < kBoards; ++comno)
+            options += endpoint.serve(comno);
+        QVERIFY(board.start(options, kBoards));
+        for (int comno = 0; comno < kBoards; ++comno) {
+            QCOMPARE(open(comno), ZIRVO_OK);
+            QCOMPARE(iolb_board_setcallback(comno, &EventLog::record, &log), ZIRVO_OK);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(log.count > 4000, 10000);
+        for (int comno = 0; comno < kBoards; ++comno)
+            QCOMPARE(iolb_board_setcallback(comno, nullptr, nullptr), ZIRVO_OK);
+        const std::vector<Event> events = log.snapshot();
+        for (int comno = 0; comno < kBoards; ++comno) {
+            std::vector<Event> ofBoard;
+            std::copy_if(events.begin(), events.end(), std::back_inserter(ofBoard),
+                         [comno](const Event &event) { return event.comno == comno; });
+            QVERIFY(ofBoard.size() > 100);
+            QCOMPARE(brokenChainAt(ofBoard), -1);
+        }
+    }
+
+    // A lone event after a quiet spell is not held back for a burst that never comes.
+    void loneEventArrivesAlone()
+    {
+        QVERIFY(serve());
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        for (int line = 0; line < 3; ++line) {
+            board.command(QStringLiteral("input %1 1").arg(line));
+            QTRY_COMPARE(log.count.load(), line + 1);
+            QTest::qWait(20);
+        }
+        QCOMPARE(brokenChainAt(log.snapshot()), -1);
+    }
+
+    // A board flooding the library as fast as it can, with a callback that
+    // keeps up: requests, the loop test's
+    // read-then-write steps among them, are answered in time, and the board
+    // shows connected all along.
+    void requestsUnderAFloodAreAnswered()
+    {
+        QVERIFY(serve({"--inputs", "random", "--rate", "1000000"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
+        QTRY_VERIFY(log.count > 1000);
+        int failures = 0;
+        int disconnected = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int step = 0; step < 300; ++step) {
+            const int32_t level = iolb_read_outbit(0, 5);
+            failures += iolb_write_outbit(0, 5, level ? 0 : 1) != ZIRVO_OK;
+            if (step % 20 == 0)
+                disconnected += !iolb_board_isconnected(0);
+        }
+        qInfo("300 steps under the flood took %lld ms, %d events", timer.elapsed(), log.count.load());
+        QCOMPARE(failures, 0);
+        QCOMPARE(disconnected, 0);
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        QVERIFY(staysConnected(1000));
     }
 
     void callsFromInsideTheCallback_data()

@@ -1,0 +1,78 @@
+// The network library's own parts against a virtual board: what a board that
+// floods a callback slower than itself may cost the library. The queue of
+// events waiting for the callback keeps to its bound, however long the flood
+// lasts: the rest waits in the transport, which slows the board.
+#include "boardconnection.h"
+#include "boardregistry.h"
+#include "vboardprocess.h"
+#include "zirvo_board.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct SlowReceiver {
+    std::atomic<int> calls{0};
+    std::atomic<int> outOfOrder{0};
+    uint8_t lastFrame = 0;
+
+    static void onEvent(void *user, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t frame)
+    {
+        auto *self = static_cast<SlowReceiver *>(user);
+        // Frames only go forward, by less than half their range: the board
+        // folds events it cannot send, and the library reorders none.
+        if (self->calls > 0 && uint8_t(frame - self->lastFrame - 1) >= 128)
+            ++self->outOfOrder;
+        self->lastFrame = frame;
+        ++self->calls;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+};
+
+} // namespace
+
+class EventBoundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowCallbackKeepsTheQueueWithinItsBound_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("ten times the callback") << 50000;
+        QTest::newRow("flood") << 1000000;
+    }
+
+    void slowCallbackKeepsTheQueueWithinItsBound()
+    {
+        QFETCH(int, rate);
+        VboardProcess board;
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--inputs", "random", "--rate", QString::number(rate)}));
+        const QByteArray port = "127.0.0.1:" + QByteArray::number(board.netPort());
+        QCOMPARE(iolb_board_open(port.constData(), 0), ZIRVO_OK);
+        std::shared_ptr<zirvo::BoardConnection> connection;
+        QCOMPARE(zirvo::BoardRegistry::instance().find(0, connection), ZIRVO_OK);
+
+        SlowReceiver receiver;
+        QCOMPARE(iolb_board_setcallback(0, &SlowReceiver::onEvent, &receiver), ZIRVO_OK);
+        QTest::qWait(3000);
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        qInfo("%d calls, queue peak %zu of %zu", receiver.calls.load(), connection->queuePeak(),
+              zirvo::bounds::kEventQueueLimit);
+        QVERIFY(connection->queuePeak() <= zirvo::bounds::kEventQueueLimit);
+        QVERIFY2(connection->queuePeak() > zirvo::bounds::kEventQueueLimit / 2, "the flood never filled the queue");
+        QCOMPARE(receiver.outOfOrder.load(), 0);
+
+        // Without the slow callback the library catches up and serves the board again.
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 10000);
+        QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_OK);
+        QCOMPARE(iolb_board_close(0), ZIRVO_OK);
+    }
+};
+
+QTEST_GUILESS_MAIN(EventBoundTest)
+#include "tst_eventbound.moc"

@@ -76,7 +76,7 @@ bool BoardConnection::open()
         std::lock_guard<std::mutex> lock(readMutex_);
         useChannel(fd, socket, *snapshot);
         for (const std::vector<uint8_t> &payload : snapshot->laterFrames)
-            noteWords(payload); // no callback yet
+            handlePayload(payload); // no callback yet: this only notes the words
     }
     IoLoop::instance().add(shared_from_this());
     return true;
@@ -184,10 +184,8 @@ bool BoardConnection::readForAnswer(const AnswerTable::Slot &slot, Clock::time_p
     setReading(false);
     while (!slotDone(slot) && Clock::now() < deadline && !stopping_) {
         const Pumped pumped = pump();
-        const bool queued = !decoded_.empty();
-        queueDecoded();
-        if (queued || pumped == Pumped::Full)
-            IoLoop::instance().wake(); // the loop delivers them
+        if (queueDecoded() || pumped == Pumped::Full)
+            IoLoop::instance().wake(); // the loop delivers them at the end of the burst
         if (pumped == Pumped::Failed) {
             dropChannel();
             return false;
@@ -294,20 +292,29 @@ bool BoardConnection::decodeReceived()
     return !full;
 }
 
-void BoardConnection::queueDecoded()
+// True when the queue had been empty: the loop may not know of these events yet.
+bool BoardConnection::queueDecoded()
 {
     if (decoded_.empty())
-        return;
+        return false;
     std::lock_guard<std::mutex> lock(queueMutex_);
+    const bool first = queue_.empty();
     queue_.insert(queue_.end(), decoded_.begin(), decoded_.end());
     queuePeak_ = std::max(queuePeak_, queue_.size());
     decoded_.clear();
+    return first;
 }
 
 bool BoardConnection::hasEvents() const
 {
     std::lock_guard<std::mutex> lock(queueMutex_);
     return !queue_.empty();
+}
+
+bool BoardConnection::queueFull() const
+{
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return queue_.size() >= bounds::kEventQueueLimit;
 }
 
 std::size_t BoardConnection::queuePeak() const
@@ -342,6 +349,7 @@ void BoardConnection::setCallback(ZIR_VO_CALLBACK callback, void *user)
     std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
     callback_ = callback;
     user_ = user;
+    hasCallback_ = callback != nullptr;
 }
 
 bool BoardConnection::connected() const
@@ -375,6 +383,8 @@ void BoardConnection::handlePayload(const std::vector<uint8_t> &payload)
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         taken = answers_.complete(static_cast<uint8_t>(op & ~wire::kReplyBit), payload[1], std::move(reply));
+        if (taken && payload[1] == pingSeq_)
+            pingAnsweredNs_ = nowNs(); // the loop looks at it up to a housekeeping period later
     }
     if (taken) {
         lastAnswerNs_ = nowNs();
@@ -395,18 +405,8 @@ void BoardConnection::takeEvent(const std::vector<uint8_t> &payload)
         return;
     if (group < reported_.size())
         reported_[group] = now;
-    decoded_.push_back({group, now, before, frame});
-}
-
-// An event that came with the snapshot at open, before any callback: only its words count.
-void BoardConnection::noteWords(const std::vector<uint8_t> &payload)
-{
-    if (payload[0] != wire::kOpEvent) {
-        handlePayload(payload);
-        return;
-    }
-    takeEvent(payload);
-    decoded_.clear();
+    if (hasCallback_) // nobody to call: nothing to queue either
+        decoded_.push_back({group, now, before, frame});
 }
 
 void BoardConnection::keepAlive()
@@ -432,8 +432,10 @@ void BoardConnection::keepAlive()
     bool sendPing = false;
     uint8_t seq = 0;
     {
+        // channelUp_ is read under the lock that dropChannel takes after
+        // clearing it: a ping is never left waiting from a channel gone.
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        if (pingSeq_ == 0 && msSince(lastAnswerNs_) >= timeouts::kPingAfterMs) {
+        if (channelUp_ && pingSeq_ == 0 && msSince(lastAnswerNs_) >= timeouts::kPingAfterMs) {
             ping_ = AnswerTable::Slot();
             ping_.op = wire::kOpPing;
             pingSeq_ = answers_.add(&ping_);
@@ -455,7 +457,7 @@ void BoardConnection::checkPing()
     if (pingSeq_ == 0)
         return;
     if (ping_.answered)
-        servedInTime_ = lastAnswerNs_ - pingSentNs_ <= msToNs(timeouts::kRequestMs);
+        servedInTime_ = pingAnsweredNs_ - pingSentNs_ <= msToNs(timeouts::kRequestMs);
     else if (msSince(pingSentNs_) > timeouts::kRequestMs)
         servedInTime_ = false;
     else
@@ -512,6 +514,12 @@ void BoardConnection::useChannel(int fd, bool socket, const BoardSnapshot &snaps
     if (reported_.empty())
         reported_ = snapshot.groups;
     received_ = snapshot.unread;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        if (pingSeq_ != 0)
+            answers_.remove(pingSeq_); // asked of the channel before: not this one's to answer
+        pingSeq_ = 0;
+    }
     paused_ = false;
     reading_ = true;
     lastHeardNs_ = nowNs();

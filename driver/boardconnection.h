@@ -102,6 +102,7 @@ public:
     void readFromLoop();
     void resumeReading();
     bool hasEvents() const;
+    bool queueFull() const;
     void deliverQueued();
     void keepAlive();
 
@@ -111,10 +112,9 @@ private:
 
     Pumped pump();
     bool decodeReceived();
-    void noteWords(const std::vector<uint8_t> &payload);
     void handlePayload(const std::vector<uint8_t> &payload);
     void takeEvent(const std::vector<uint8_t> &payload);
-    void queueDecoded();
+    bool queueDecoded();
     void setReading(bool reading);
     bool readForAnswer(const AnswerTable::Slot &slot, Clock::time_point deadline);
     bool slotDone(const AnswerTable::Slot &slot) const;
@@ -172,6 +172,7 @@ private:
     AnswerTable::Slot ping_;
     uint8_t pingSeq_ = 0;   // 0: no ping waiting
     int64_t pingSentNs_ = 0;
+    int64_t pingAnsweredNs_ = 0;
 
     // Reopening a lost channel waits for the board, so it runs beside the loop.
     std::mutex reconnectMutex_;
@@ -182,6 +183,7 @@ private:
     std::recursive_mutex callbackMutex_;
     ZIR_VO_CALLBACK callback_ = nullptr;
     void *user_ = nullptr;
+    std::atomic<bool> hasCallback_{false}; // read by the reader without the lock
 
     std::atomic<bool> stopping_{false};
 };

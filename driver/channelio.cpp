@@ -48,6 +48,8 @@ bool readAvailable(int fd, std::vector<uint8_t> &buffer, std::size_t maxBytes)
         if (n > 0) {
             buffer.insert(buffer.end(), chunk, chunk + n);
             read += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < sizeof chunk)
+                return true; // all there was: one read less than waiting for EAGAIN
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -25,6 +25,12 @@ bool anyQueued(const std::vector<std::shared_ptr<BoardConnection>> &all)
     return std::any_of(all.begin(), all.end(), [](const auto &board) { return board->hasEvents(); });
 }
 
+// A full queue holds up its board's reading, and maybe a caller's answer behind its events.
+bool anyFull(const std::vector<std::shared_ptr<BoardConnection>> &all)
+{
+    return std::any_of(all.begin(), all.end(), [](const auto &board) { return board->queueFull(); });
+}
+
 timespec timespecUntil(Clock::time_point when)
 {
     const auto left = std::max(Clock::duration::zero(), when - Clock::now());
@@ -159,7 +165,7 @@ void IoLoop::run()
         const std::vector<std::shared_ptr<BoardConnection>> all = boards();
         readReady(ready, events, all);
         queued = anyQueued(all);
-        if (queued && Clock::now() >= lastDelivery + window) {
+        if (queued && (Clock::now() >= lastDelivery + window || anyFull(all))) {
             lastDelivery = Clock::now();
             for (const auto &board : all)
                 board->deliverQueued();

@@ -1,10 +1,27 @@
 #include "wireformat.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zirvo::wire {
 
 namespace {
+
+// The CRC of each byte value, bit by bit: a board streams tens of thousands
+// of frames a second, and every one is checked.
+constexpr std::array<uint8_t, 256> crcTable()
+{
+    std::array<uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        uint8_t crc = static_cast<uint8_t>(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+        table[static_cast<std::size_t>(value)] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kCrcTable = crcTable();
 
 // Length of the valid frame starting at pos, or 0 when there is none (yet).
 std::size_t completeFrameAt(const uint8_t *data, std::size_t size, std::size_t pos)
@@ -44,11 +61,8 @@ DecodeResult frameResult(const uint8_t *data, std::size_t pos, std::size_t frame
 
 uint8_t crc8(const uint8_t *data, std::size_t size, uint8_t crc)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        crc = kCrcTable[crc ^ data[i]];
     return crc;
 }
 

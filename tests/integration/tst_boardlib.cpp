@@ -624,8 +624,13 @@ private slots:
     {
         QVERIFY(serve({"--inputs", "random", "--rate", "1000000"}));
         QCOMPARE(open(), ZIRVO_OK);
-        QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
-        QTRY_VERIFY(log.count > 1000);
+        std::atomic<int> events{0}; // a callback as quick as the panel's, which only posts the event on
+        QCOMPARE(iolb_board_setcallback(
+                     0, [](void *user, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                           uint8_t) { ++*static_cast<std::atomic<int> *>(user); },
+                     &events),
+                 ZIRVO_OK);
+        QTRY_VERIFY(events > 1000);
         int failures = 0;
         int disconnected = 0;
         QElapsedTimer timer;
@@ -636,7 +641,7 @@ private slots:
             if (step % 20 == 0)
                 disconnected += !iolb_board_isconnected(0);
         }
-        qInfo("300 steps under the flood took %lld ms, %d events", timer.elapsed(), log.count.load());
+        qInfo("300 steps under the flood took %lld ms, %d events", timer.elapsed(), events.load());
         QCOMPARE(failures, 0);
         QCOMPARE(disconnected, 0);
         QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);

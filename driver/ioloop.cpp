@@ -18,8 +18,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kWakeKey = 0; // board keys start at 1
 constexpr int kMaxReady = 64;
 
-thread_local bool loopThread = false;
-
 bool anyQueued(const std::vector<std::shared_ptr<BoardConnection>> &all)
 {
     return std::any_of(all.begin(), all.end(), [](const auto &board) { return board->hasEvents(); });
@@ -53,8 +51,6 @@ IoLoop &IoLoop::instance()
     return *loop;
 }
 
-bool IoLoop::onLoopThread() { return loopThread; }
-
 IoLoop::IoLoop() : epollFd_(::epoll_create1(EPOLL_CLOEXEC)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     epoll_event wake{};
@@ -65,8 +61,11 @@ IoLoop::IoLoop() : epollFd_(::epoll_create1(EPOLL_CLOEXEC)), wakeFd_(::eventfd(0
 
 void IoLoop::ensureRunning()
 {
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { run(); });
+    if (thread_.joinable())
+        return;
+    auto ending = std::make_shared<std::atomic<bool>>(false);
+    ending_ = ending;
+    thread_ = std::thread([this, ending] { run(*ending); });
 }
 
 void IoLoop::add(const std::shared_ptr<BoardConnection> &board)
@@ -79,11 +78,26 @@ void IoLoop::add(const std::shared_ptr<BoardConnection> &board)
     wake();
 }
 
+// The thread ends with the last board, so that a library without open boards
+// runs no code of its own and can be unloaded.
 void IoLoop::remove(const BoardConnection *board)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    boards_.erase(std::remove_if(boards_.begin(), boards_.end(), [board](const auto &b) { return b.get() == board; }),
-                  boards_.end());
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        boards_.erase(std::remove_if(boards_.begin(), boards_.end(),
+                                     [board](const auto &b) { return b.get() == board; }),
+                      boards_.end());
+        if (!boards_.empty() || !thread_.joinable())
+            return;
+        *ending_ = true;
+        ending = std::move(thread_);
+    }
+    wake();
+    if (ending.get_id() == std::this_thread::get_id())
+        ending.detach(); // closed from a callback: the thread ends once it returns
+    else
+        ending.join();
 }
 
 void IoLoop::watch(int fd, uint64_t key)
@@ -140,15 +154,14 @@ void IoLoop::readReady(int ready, const void *events, const std::vector<std::sha
     }
 }
 
-void IoLoop::run()
+void IoLoop::run(const std::atomic<bool> &ending)
 {
-    loopThread = true;
     const auto window = std::chrono::microseconds(delivery::kBurstWindowUs);
     Clock::time_point lastDelivery{};
     Clock::time_point nextHousekeeping = Clock::now() + std::chrono::milliseconds(delivery::kHousekeepingMs);
     bool queued = false;
     epoll_event events[kMaxReady];
-    for (;;) {
+    while (!ending) {
         int ready = 0;
         if (queued) {
             // Events wait for the burst: sleep out the window without waking

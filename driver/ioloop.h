@@ -8,6 +8,7 @@
 // (BoardConnection::request), so they wait for no window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -45,12 +46,10 @@ public:
     // Has the loop look at every board's queue and paused channel again.
     void wake();
 
-    static bool onLoopThread();
-
 private:
     IoLoop();
     void ensureRunning();
-    void run();
+    void run(const std::atomic<bool> &ending);
     std::vector<std::shared_ptr<BoardConnection>> boards();
     void readReady(int ready, const void *events, const std::vector<std::shared_ptr<BoardConnection>> &all);
     void drainWake();
@@ -60,6 +59,7 @@ private:
     const int epollFd_;
     const int wakeFd_;
     std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> ending_; // the running thread's own: a new one may start before it has ended
 };
 
 } // namespace zirvo

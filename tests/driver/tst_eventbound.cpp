@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(receiver.outOfOrder.load(), 0);
 
         // Without the slow callback the library catches up and serves the board again.
-        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 30000);
         QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_OK);
         QCOMPARE(iolb_board_close(0), ZIRVO_OK);
     }

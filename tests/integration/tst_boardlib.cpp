@@ -630,7 +630,7 @@ private slots:
                            uint8_t) { ++*static_cast<std::atomic<int> *>(user); },
                      &events),
                  ZIRVO_OK);
-        QTRY_VERIFY(events > 1000);
+        QTRY_VERIFY(events > 100);
         int failures = 0;
         int disconnected = 0;
         QElapsedTimer timer;

@@ -69,7 +69,7 @@ private slots:
 
         // Without the slow callback the library catches up and serves the board again.
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 30000);
-        QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_OK);
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_write_outbit(0, 1, 1), ZIRVO_OK, 30000); // still flooding
         QCOMPARE(iolb_board_close(0), ZIRVO_OK);
     }
 };

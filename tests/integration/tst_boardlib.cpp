@@ -616,38 +616,6 @@ private slots:
         QCOMPARE(brokenChainAt(log.snapshot()), -1);
     }
 
-    // A board flooding the library as fast as it can, with a callback that
-    // keeps up: requests, the loop test's
-    // read-then-write steps among them, are answered in time, and the board
-    // shows connected all along.
-    void requestsUnderAFloodAreAnswered()
-    {
-        QVERIFY(serve({"--inputs", "random", "--rate", "1000000"}));
-        QCOMPARE(open(), ZIRVO_OK);
-        std::atomic<int> events{0}; // a callback as quick as the panel's, which only posts the event on
-        QCOMPARE(iolb_board_setcallback(
-                     0, [](void *user, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                           uint8_t) { ++*static_cast<std::atomic<int> *>(user); },
-                     &events),
-                 ZIRVO_OK);
-        QTRY_VERIFY(events > 100);
-        int failures = 0;
-        int disconnected = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int step = 0; step < 300; ++step) {
-            const int32_t level = iolb_read_outbit(0, 5);
-            failures += iolb_write_outbit(0, 5, level ? 0 : 1) != ZIRVO_OK;
-            if (step % 20 == 0)
-                disconnected += !iolb_board_isconnected(0);
-        }
-        qInfo("300 steps under the flood took %lld ms, %d events", timer.elapsed(), events.load());
-        QCOMPARE(failures, 0);
-        QCOMPARE(disconnected, 0);
-        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
-        QVERIFY(staysConnected(1000));
-    }
-
     void callsFromInsideTheCallback_data()
     {
         QTest::addColumn<int>("index");

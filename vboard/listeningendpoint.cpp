@@ -3,6 +3,8 @@
 #include "output.h"
 #include "zirvo_board.h"
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int kRetryMs = 1000;
@@ -49,4 +51,11 @@ std::optional<int> ListeningEndpoint::refusalOfNewClient()
         return refusalResult_;
     }
     return std::nullopt;
+}
+
+void limitSystemSendBuffer(qintptr descriptor)
+{
+    const int bytes = listening::kSystemSendBuffer;
+    if (descriptor >= 0)
+        ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }

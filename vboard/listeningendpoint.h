@@ -45,17 +45,26 @@ private:
 };
 
 namespace listening {
-// What a client's connection holds for it at most: its input read ahead, and
-// what is written to it but not yet taken by the system.
+// What a client's connection holds for it at most: its input read ahead, what
+// is written to it but not yet taken by the system, and what the system holds
+// unsent. Bytes past the send queue go out in order, so the less is held there
+// the sooner an answer overtakes the events of a client that reads slowly; the
+// send queue, which sends answers first, absorbs the rest.
 constexpr qint64 kReadChunk = 16 * 1024;
-constexpr qint64 kWriteHighWater = 256 * 1024;
+constexpr qint64 kWriteHighWater = 64 * 1024;
+constexpr int kSystemSendBuffer = 64 * 1024;
 } // namespace listening
+
+// Caps what the system holds unsent for the socket (the kernel otherwise grows
+// it to megabytes for a fast stream).
+void limitSystemSendBuffer(qintptr descriptor);
 
 template <typename Socket>
 void ListeningEndpoint::serveSocket(Socket *socket)
 {
     using namespace listening;
     socket->setReadBufferSize(kReadChunk);
+    limitSystemSendBuffer(socket->socketDescriptor());
     const std::optional<int> refusal = refusalOfNewClient();
     // Nothing is written once the socket is closed: a client that went away
     // takes no more bytes, and none are written to a closed device.

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/ZRVO.ico")));
-    QApplication::setApplicationVersion(QStringLiteral(ZIRVO_VERSION));   // the project version
+    QApplication::setApplicationVersion(QStringLiteral(ZIRVO_VERSION)); // the project version
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
 
     prepareSettingsFile();

@@ -58,10 +58,7 @@ int storedLanguage(QSettings &settings)
     return language;
 }
 
-void storeLanguage(int language)
-{
-    SettingsGroup(languageGroup).settings.setValue(languageKey, language);
-}
+void storeLanguage(int language) { SettingsGroup(languageGroup).settings.setValue(languageKey, language); }
 
 LastConnection storedLastConnection()
 {
@@ -76,10 +73,7 @@ void storeLastConnection(const LastConnection &connection)
     group.settings.setValue(portKey, connection.port);
 }
 
-std::optional<int> storedLoopInterval(int comno)
-{
-    return SettingsGroup(cardGroupName(comno)).number(loopIntervalKey);
-}
+std::optional<int> storedLoopInterval(int comno) { return SettingsGroup(cardGroupName(comno)).number(loopIntervalKey); }
 
 void storeLoopInterval(int comno, int intervalMs)
 {

@@ -8,7 +8,7 @@
 
 VarnTranslatorManager *VarnTranslatorManager::instance()
 {
-    static VarnTranslatorManager manager;   // thread-safe first construction
+    static VarnTranslatorManager manager; // thread-safe first construction
     return &manager;
 }
 
@@ -20,10 +20,7 @@ VarnTranslatorManager::VarnTranslatorManager()
     catalogueFiles.insert(EN_US, appProgramName() + QStringLiteral("_en_US.qm"));
 }
 
-VarnTranslatorManager::~VarnTranslatorManager()
-{
-    unloadTranslators();
-}
+VarnTranslatorManager::~VarnTranslatorManager() { unloadTranslators(); }
 
 void VarnTranslatorManager::setLanguage(int language)
 {
@@ -54,7 +51,7 @@ void VarnTranslatorManager::setLanguage(int language)
 void VarnTranslatorManager::unloadTranslators()
 {
     for (QTranslator *translator : qAsConst(translators)) {
-        if (QCoreApplication::instance())   // gone when the manager dies at process exit
+        if (QCoreApplication::instance()) // gone when the manager dies at process exit
             QCoreApplication::removeTranslator(translator);
         delete translator;
     }

@@ -4,7 +4,7 @@
 
 // What a card type code tells about a board: its shown name and line counts.
 struct CardType {
-    QString name;   // empty for a code the table does not know
+    QString name; // empty for a code the table does not know
     int inputCount;
     int outputCount;
 };

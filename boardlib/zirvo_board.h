@@ -45,17 +45,17 @@ extern "C" {
 /* Result codes the library returns. */
 enum {
     ZIRVO_OK = 0,
-    ZIRVO_ERR_COMNO = 1,            /* board number outside 0..15 */
-    ZIRVO_ERR_OPEN = 2,             /* no board answers on the port */
-    ZIRVO_ERR_NOT_OPEN = 4,         /* the board number is not open */
-    ZIRVO_ERR_SECONDEVERY = 5,      /* delayed output step not one of ZIRVO_DELAY_STEP_* */
-    ZIRVO_ERR_COMNO_IN_USE = 6,     /* board number already open */
-    ZIRVO_ERR_PULSER_CREATE = 13,   /* the line's generator is already running */
-    ZIRVO_ERR_PULSER_NONE = 14,     /* the line has no running generator */
+    ZIRVO_ERR_COMNO = 1,          /* board number outside 0..15 */
+    ZIRVO_ERR_OPEN = 2,           /* no board answers on the port */
+    ZIRVO_ERR_NOT_OPEN = 4,       /* the board number is not open */
+    ZIRVO_ERR_SECONDEVERY = 5,    /* delayed output step not one of ZIRVO_DELAY_STEP_* */
+    ZIRVO_ERR_COMNO_IN_USE = 6,   /* board number already open */
+    ZIRVO_ERR_PULSER_CREATE = 13, /* the line's generator is already running */
+    ZIRVO_ERR_PULSER_NONE = 14,   /* the line has no running generator */
     ZIRVO_ERR_TIMEOUT = 15,
     ZIRVO_ERR_BITNO = 16,
-    ZIRVO_ERR_PULSER_LIMIT = 17,    /* as many generators run as the board has */
-    ZIRVO_ERR_IN_CALLBACK = 18,     /* a call that waits for a board, made inside the event callback */
+    ZIRVO_ERR_PULSER_LIMIT = 17, /* as many generators run as the board has */
+    ZIRVO_ERR_IN_CALLBACK = 18,  /* a call that waits for a board, made inside the event callback */
     ZIRVO_ERR_NOT_READY = 21,
     ZIRVO_ERR_WRITE = 22,
     ZIRVO_ERR_READ = 23,
@@ -71,11 +71,7 @@ enum {
 #define ZIRVO_GROUP_SIZE 32
 
 /* The delay steps of iolb_write_delayOff: 0.1 s, 0.5 s and 1.0 s. */
-enum {
-    ZIRVO_DELAY_STEP_100MS = 18,
-    ZIRVO_DELAY_STEP_500MS = 19,
-    ZIRVO_DELAY_STEP_1S = 20
-};
+enum { ZIRVO_DELAY_STEP_100MS = 18, ZIRVO_DELAY_STEP_500MS = 19, ZIRVO_DELAY_STEP_1S = 20 };
 
 /* The delay of iolb_write_delayOff counts 1 to 9 steps. */
 #define ZIRVO_DELAY_MULTIPLE_MIN 1
@@ -91,10 +87,8 @@ enum {
  * Board event: called on a library thread whenever a line of a group changes.
  * user is the pointer given to iolb_board_setcallback.
  */
-typedef void (*ZIR_VO_CALLBACK)(void *user, uint16_t comno, uint16_t group,
-                                uint32_t inputstatus, uint32_t outputstatus,
-                                uint32_t inputstatus_last, uint32_t outputstatus_last,
-                                uint8_t framenum);
+typedef void (*ZIR_VO_CALLBACK)(void *user, uint16_t comno, uint16_t group, uint32_t inputstatus, uint32_t outputstatus,
+                                uint32_t inputstatus_last, uint32_t outputstatus_last, uint8_t framenum);
 
 /* port: "address:port" (network), a serial port name or path (serial), "PCIE" (PCIe). */
 ZIRVO_API int32_t iolb_board_open(const char *port, uint16_t comno);
@@ -120,9 +114,8 @@ ZIRVO_API int32_t iolb_write_delayOff(uint16_t comno, uint8_t secondevery, uint8
 
 /* Pulse generators; times in milliseconds. */
 ZIRVO_API int32_t iolb_board_pulser_isbusy(uint16_t comno, uint16_t bitno, uint8_t *busy);
-ZIRVO_API int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive,
-                                          uint16_t count, uint16_t timePositive,
-                                          uint16_t timeNegative, uint16_t timeFirst);
+ZIRVO_API int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive, uint16_t count,
+                                          uint16_t timePositive, uint16_t timeNegative, uint16_t timeFirst);
 ZIRVO_API int32_t iolb_board_pulser_terminate(uint16_t comno, int32_t bitno);
 
 #ifdef __cplusplus

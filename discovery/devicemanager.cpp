@@ -21,10 +21,7 @@ constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 class CallingThreadAffinity
 {
 public:
-    explicit CallingThreadAffinity(QObject *object) : object(object)
-    {
-        object->moveToThread(QThread::currentThread());
-    }
+    explicit CallingThreadAffinity(QObject *object) : object(object) { object->moveToThread(QThread::currentThread()); }
     ~CallingThreadAffinity() { object->moveToThread(nullptr); }
     CallingThreadAffinity(const CallingThreadAffinity &) = delete;
     CallingThreadAffinity &operator=(const CallingThreadAffinity &) = delete;
@@ -36,7 +33,8 @@ private:
 
 DeviceManager::DeviceManager(quint16 localPort) : socket(new QUdpSocket(this))
 {
-    if (!socket->bind(QHostAddress::Any, localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    if (!socket->bind(QHostAddress::Any, localPort,
+                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         qDebug() << "Failed to bind socket:" << socket->errorString();
         throw DiscoveryBindError(socket->errorString());
     }

@@ -14,11 +14,11 @@ using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 // What a refresh or search hands back to the GUI thread.
 struct PortListResult {
-    QStringList ports;     // the selector's new entries
-    QString okPorts;       // the boards found, joined by ",": at most maxListedBoards of them
-    QString failure;       // why the search could not run at all; empty when it ran
-    int listed = 0;        // boards okPorts names
-    int unlisted = 0;      // boards found beyond those
+    QStringList ports; // the selector's new entries
+    QString okPorts;   // the boards found, joined by ",": at most maxListedBoards of them
+    QString failure;   // why the search could not run at all; empty when it ran
+    int listed = 0;    // boards okPorts names
+    int unlisted = 0;  // boards found beyond those
 };
 
 // Boards the message of a search names; a network search may find a thousand,

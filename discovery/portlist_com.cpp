@@ -8,10 +8,7 @@
 
 namespace {
 // A busy port counts only when this program holds it: then its board number answers.
-bool openInThisProgram(int comno)
-{
-    return iolb_board_getcurframeno(static_cast<int16_t>(comno), nullptr) == 0;
-}
+bool openInThisProgram(int comno) { return iolb_board_getcurframeno(static_cast<int16_t>(comno), nullptr) == 0; }
 
 // Opens and closes the board right away; the port stays free for the user's Open.
 // The board number is held for this probe only.

@@ -45,7 +45,8 @@ void showSearchOutcome(const PortListResult &result)
     if (!result.okPorts.isEmpty())
         showInformation(MainWindowTexts::tr("Information"), foundBoardsText(result));
     else if (!result.failure.isEmpty())
-        showCritical(MainWindowTexts::tr("Error"), MainWindowTexts::tr("Network discovery could not start: %1").arg(result.failure));
+        showCritical(MainWindowTexts::tr("Error"),
+                     MainWindowTexts::tr("Network discovery could not start: %1").arg(result.failure));
     else
         showInformation(MainWindowTexts::tr("Information"), MainWindowTexts::tr("ZIRVO card not found!"));
 }

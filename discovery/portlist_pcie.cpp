@@ -4,7 +4,6 @@
 #include "messagebox.h"
 #include "zirvo_board.h"
 
-
 namespace {
 QStringList allBoardNumbers()
 {

@@ -24,15 +24,12 @@ QString announcementDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/zirvo/serial-ports");
 }
 
-bool processLives(qint64 pid)
-{
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
+bool processLives(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 // An announcement's file name: the announcing process and a number.
 const QRegularExpression &announcementName()
 {
-    static const QRegularExpression name(QStringLiteral("^(\\d+)-\\d+$"));   // not a file being written
+    static const QRegularExpression name(QStringLiteral("^(\\d+)-\\d+$")); // not a file being written
     return name;
 }
 

@@ -8,7 +8,7 @@
 // One serial port as the system lists it.
 struct SerialPortEntry {
     QString name;
-    bool busy = false;   // held open by some program, possibly this one
+    bool busy = false; // held open by some program, possibly this one
 };
 
 // The serial ports in the system's order, then the announced ones (below),

@@ -18,10 +18,7 @@ SharedState &sharedState()
     return state;
 }
 
-std::unique_ptr<DeviceManager> makeDefault()
-{
-    return std::make_unique<DeviceManager>();
-}
+std::unique_ptr<DeviceManager> makeDefault() { return std::make_unique<DeviceManager>(); }
 } // namespace
 
 DeviceManager *sharedDeviceManager(QString *failure)

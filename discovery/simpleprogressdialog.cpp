@@ -12,7 +12,7 @@
 
 namespace {
 const char dialogStyleSheet[] = "QDialog {  background-color: white;  border: 1px solid #cccccc;  border-radius: 5px;}"
-                          "QPushButton {  padding: 3px;}";
+                                "QPushButton {  padding: 3px;}";
 }
 
 SimpleProgressDialog::SimpleProgressDialog(const QString &labelText, const QString &cancelButtonText, int minimum,
@@ -72,7 +72,4 @@ void SimpleProgressDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void SimpleProgressDialog::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-}
+void SimpleProgressDialog::closeEvent(QCloseEvent *event) { event->ignore(); }

@@ -25,7 +25,7 @@ public:
     struct Slot {
         uint8_t op = 0;
         bool done = false;
-        bool answered = false;   // done by the board's answer, not by failAll
+        bool answered = false; // done by the board's answer, not by failAll
         Reply reply;
     };
 

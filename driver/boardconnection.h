@@ -20,13 +20,13 @@ namespace zirvo {
 
 // How long the library waits, so that no call holds up its caller for long.
 namespace timeouts {
-constexpr int kConnectMs = 500;         // opening the channel of iolb_board_open
-constexpr int kRequestMs = 300;         // one request until its answer; also what counts as served in time
-constexpr int kReconnectMs = 200;       // each attempt to reopen a lost channel
-constexpr int kReconnectEveryMs = 300;  // pause between those attempts
-constexpr int kPingAfterMs = 400;       // time without an answer after which the board is asked
-constexpr int kSilenceLostMs = 1200;    // silence after which it counts as lost and is reopened
-constexpr int kPollSliceMs = 100;       // longest wait of the reader between its checks
+constexpr int kConnectMs = 500;        // opening the channel of iolb_board_open
+constexpr int kRequestMs = 300;        // one request until its answer; also what counts as served in time
+constexpr int kReconnectMs = 200;      // each attempt to reopen a lost channel
+constexpr int kReconnectEveryMs = 300; // pause between those attempts
+constexpr int kPingAfterMs = 400;      // time without an answer after which the board is asked
+constexpr int kSilenceLostMs = 1200;   // silence after which it counts as lost and is reopened
+constexpr int kPollSliceMs = 100;      // longest wait of the reader between its checks
 // No answer for this long although the reader pings when none came for
 // kPingAfterMs: the board's requests are not being served. One slice more
 // than a ping answered in time can take, for a busy machine.
@@ -159,8 +159,8 @@ private:
     std::vector<BoardEvent> queue_;
     std::size_t queuePeak_ = 0;
 
-    std::atomic<int64_t> lastHeardNs_{0};    // any frame
-    std::atomic<int64_t> lastAnswerNs_{0};   // an answer to a request or ping
+    std::atomic<int64_t> lastHeardNs_{0};  // any frame
+    std::atomic<int64_t> lastAnswerNs_{0}; // an answer to a request or ping
     std::atomic<bool> servedInTime_{false};
     std::atomic<int64_t> nextReconnectNs_{0};
 
@@ -170,7 +170,7 @@ private:
     AnswerTable answers_;
     bool callerReading_ = false;
     AnswerTable::Slot ping_;
-    uint8_t pingSeq_ = 0;   // 0: no ping waiting
+    uint8_t pingSeq_ = 0; // 0: no ping waiting
     int64_t pingSentNs_ = 0;
     int64_t pingAnsweredNs_ = 0;
 

@@ -26,10 +26,7 @@ Reply ask(int comno, const PayloadWriter &request, int32_t timeoutResult = ZIRVO
 }
 
 // A write-type request: no answer in time is a write timeout.
-int32_t command(int comno, const PayloadWriter &request)
-{
-    return ask(comno, request, ZIRVO_ERR_WRITE_TIMEOUT).result;
-}
+int32_t command(int comno, const PayloadWriter &request) { return ask(comno, request, ZIRVO_ERR_WRITE_TIMEOUT).result; }
 
 // The 32-bit value a read request answers with, 0 when it fails.
 uint32_t readWord(int comno, const PayloadWriter &request)
@@ -48,7 +45,7 @@ int32_t checkPulsers(int comno)
     if (found != ZIRVO_OK)
         return found;
     return zirvo::pulsersNeedFirmware() && board->firmware() < ZIRVO_PULSER_MIN_FIRMWARE ? ZIRVO_ERR_NOT_SUPPORTED
-                                                                                           : ZIRVO_OK;
+                                                                                         : ZIRVO_OK;
 }
 
 PayloadWriter requestOf(zirvo::wire::Op op) { return PayloadWriter(op, 0); }
@@ -157,18 +154,19 @@ int32_t iolb_board_pulser_isbusy(uint16_t comno, uint16_t bitno, uint8_t *busy)
     return ZIRVO_OK;
 }
 
-int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive, uint16_t count,
-                                uint16_t timePositive, uint16_t timeNegative, uint16_t timeFirst)
+int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive, uint16_t count, uint16_t timePositive,
+                                uint16_t timeNegative, uint16_t timeFirst)
 {
     if (const int32_t refused = checkPulsers(comno))
         return refused;
-    return command(comno, requestOf(zirvo::wire::kOpPulserPulse)
-                              .u16(bitno)
-                              .u8(positive ? 1 : 0)
-                              .u16(count)
-                              .u16(timePositive)
-                              .u16(timeNegative)
-                              .u16(timeFirst));
+    return command(comno,
+                   requestOf(zirvo::wire::kOpPulserPulse)
+                       .u16(bitno)
+                       .u8(positive ? 1 : 0)
+                       .u16(count)
+                       .u16(timePositive)
+                       .u16(timeNegative)
+                       .u16(timeFirst));
 }
 
 int32_t iolb_board_pulser_terminate(uint16_t comno, int32_t bitno)

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 // The snapshot's requests in the order sent; request i carries sequence number i + 1.
 struct Question {
     uint8_t op;
-    int group;   // -1 for identity and frame
+    int group; // -1 for identity and frame
 };
 
 constexpr std::size_t kQuestions = 2 + 2 * kMaxGroups;
@@ -62,8 +62,7 @@ public:
         if (payload.size() < 3)
             return;
         const std::size_t index = static_cast<std::size_t>(payload[1]) - 1;
-        if (index >= kQuestions || answered_[index]
-            || payload[0] != (questions_[index].op | wire::kReplyBit))
+        if (index >= kQuestions || answered_[index] || payload[0] != (questions_[index].op | wire::kReplyBit))
             return; // nothing else is expected on a fresh channel
         answered_[index] = true;
         ++count_;

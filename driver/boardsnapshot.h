@@ -22,9 +22,9 @@ struct BoardSnapshot {
     uint8_t firmware = 0;
     uint8_t cardType = 0;
     uint8_t frame = 0;
-    std::vector<GroupWords> groups;               // group 0 first; every group the board reads
+    std::vector<GroupWords> groups;                // group 0 first; every group the board reads
     std::vector<std::vector<uint8_t>> laterFrames; // payloads after the reads, in order, for the reader
-    std::vector<uint8_t> unread;                  // bytes of a frame not yet complete
+    std::vector<uint8_t> unread;                   // bytes of a frame not yet complete
 };
 
 // Asks identity, frame number and the words of every group at once and waits

@@ -30,8 +30,8 @@ bool writeAll(int fd, bool socket, const std::vector<uint8_t> &bytes, int timeou
             continue;
         if (n < 0 && errno != EAGAIN)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd writable{fd, POLLOUT, 0};
         if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count())) <= 0)
             return false;

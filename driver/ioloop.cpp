@@ -85,9 +85,9 @@ void IoLoop::remove(const BoardConnection *board)
     std::thread ending;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        boards_.erase(std::remove_if(boards_.begin(), boards_.end(),
-                                     [board](const auto &b) { return b.get() == board; }),
-                      boards_.end());
+        boards_.erase(
+            std::remove_if(boards_.begin(), boards_.end(), [board](const auto &b) { return b.get() == board; }),
+            boards_.end());
         if (!boards_.empty() || !thread_.joinable())
             return;
         *ending_ = true;

@@ -12,9 +12,6 @@ inline std::string pcieDirectory()
     return (dir && *dir) ? dir : "/tmp/zirvo-pcie";
 }
 
-inline std::string pcieSocketPath(int board)
-{
-    return pcieDirectory() + "/board" + std::to_string(board) + ".sock";
-}
+inline std::string pcieSocketPath(int board) { return pcieDirectory() + "/board" + std::to_string(board) + ".sock"; }
 
 } // namespace zirvo

@@ -36,7 +36,8 @@ constexpr uint16_t kAllPulsers = 0xFFFF;
 constexpr std::size_t kEventPayloadSize = 21;
 
 // Appends little-endian fields to a payload.
-class PayloadWriter {
+class PayloadWriter
+{
 public:
     PayloadWriter(uint8_t op, uint8_t seq) : bytes_{op, seq} {}
     PayloadWriter &u8(uint8_t value)
@@ -54,7 +55,8 @@ private:
 
 // Reads little-endian fields from a payload; reading past the end gives 0 and
 // clears ok(), so a short message is detected once at the end.
-class PayloadReader {
+class PayloadReader
+{
 public:
     PayloadReader(const uint8_t *data, std::size_t size) : data_(data), size_(size) {}
     explicit PayloadReader(const std::vector<uint8_t> &bytes) : PayloadReader(bytes.data(), bytes.size()) {}

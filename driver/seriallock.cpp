@@ -17,7 +17,7 @@ namespace zirvo {
 namespace {
 
 // The toolkit's search order; /var/lock is usually /run/lock.
-const char *const kLockFolders[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+const char *const kLockFolders[] = {"/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
                                     "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
 // A lock file whose owner cannot be read yet may be in the middle of being written.
 constexpr time_t kUnreadableOwnerGraceSeconds = 2;
@@ -92,7 +92,7 @@ std::string machineId()
 std::string lockContents()
 {
     return std::to_string(::getpid()) + '\n' + processName() + '\n' + hostName() + '\n' + machineId() + '\n'
-         + firstLine("/proc/sys/kernel/random/boot_id") + '\n';
+        + firstLine("/proc/sys/kernel/random/boot_id") + '\n';
 }
 
 bool ownerRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
@@ -126,8 +126,8 @@ bool removeIfStale(const std::string &path)
         const bool stale =
             owner > 0 ? !ownerRuns(owner) : ::time(nullptr) - opened.st_mtime > kUnreadableOwnerGraceSeconds;
         // Only the file examined is removed, not one another taker has put in its place.
-        const bool same = ::stat(path.c_str(), &current) == 0 && current.st_ino == opened.st_ino
-                          && current.st_dev == opened.st_dev;
+        const bool same =
+            ::stat(path.c_str(), &current) == 0 && current.st_ino == opened.st_ino && current.st_dev == opened.st_dev;
         removed = stale && same && ::unlink(path.c_str()) == 0;
     }
     ::close(fd);

@@ -49,8 +49,8 @@ public:
 
     int connect(int timeoutMs) override
     {
-        const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address_), sizeof address_,
-                                     timeoutMs, kReceiveBufferBytes);
+        const int fd = connectStream(AF_INET, reinterpret_cast<const sockaddr *>(&address_), sizeof address_, timeoutMs,
+                                     kReceiveBufferBytes);
         if (fd >= 0) {
             const int on = 1; // requests are tiny; do not hold them back
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -21,10 +21,7 @@ namespace zirvo {
 
 namespace {
 
-std::string ttyPath(const std::string &port)
-{
-    return port.find('/') == std::string::npos ? "/dev/" + port : port;
-}
+std::string ttyPath(const std::string &port) { return port.find('/') == std::string::npos ? "/dev/" + port : port; }
 
 bool makeRaw(int fd)
 {
@@ -42,10 +39,7 @@ bool makeRaw(int fd)
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
 
-bool isPseudoTerminal(dev_t rdev)
-{
-    return major(rdev) >= kPtySlaveMajorFirst && major(rdev) <= kPtySlaveMajorLast;
-}
+bool isPseudoTerminal(dev_t rdev) { return major(rdev) >= kPtySlaveMajorFirst && major(rdev) <= kPtySlaveMajorLast; }
 
 bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -92,7 +86,7 @@ private:
     bool sameDevice(const struct stat &info) const
     {
         return S_ISCHR(info.st_mode) && info.st_rdev == opened_.st_rdev
-               && (!isPseudoTerminal(info.st_rdev) || sameTime(info.st_ctim, opened_.st_ctim));
+            && (!isPseudoTerminal(info.st_rdev) || sameTime(info.st_ctim, opened_.st_ctim));
     }
 
     const std::string device_;

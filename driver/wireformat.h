@@ -24,8 +24,8 @@ uint8_t crc8(const uint8_t *data, std::size_t size, uint8_t crc = 0);
 std::vector<uint8_t> encodeFrame(const std::vector<uint8_t> &payload);
 
 struct DecodeResult {
-    std::size_t consumed = 0;     // bytes at the front the caller may drop
-    bool complete = false;        // payload holds the first valid frame
+    std::size_t consumed = 0; // bytes at the front the caller may drop
+    bool complete = false;    // payload holds the first valid frame
     std::vector<uint8_t> payload;
 };
 

@@ -41,10 +41,7 @@ MainWindow::MainWindow(QWidget *parent)
     restoreLastConnection();
 }
 
-MainWindow::~MainWindow()
-{
-    delete ui;
-}
+MainWindow::~MainWindow() { delete ui; }
 
 QString MainWindow::windowTitleWithVersions() const
 {
@@ -80,10 +77,7 @@ void MainWindow::closeKeyedBoard(const QString &key)
     boardNumbers.release(key);
 }
 
-ZIRVOWidget *MainWindow::panelAt(int index) const
-{
-    return static_cast<ZIRVOWidget *>(ui->tabWidget->widget(index));
-}
+ZIRVOWidget *MainWindow::panelAt(int index) const { return static_cast<ZIRVOWidget *>(ui->tabWidget->widget(index)); }
 
 void MainWindow::showBoardTab(int n, const QString &title, const QString &iconPath)
 {
@@ -183,7 +177,8 @@ void MainWindow::retranslate()
     ui->connectionBar->retranslate();
     const QStringList &names = VarnTranslatorManager::instance()->languageNames;
     for (int i = 0; i < 2; ++i)
-        ui->comboBoxLanguage->setItemText(i, QCoreApplication::translate("VarnTranslatorManager", qPrintable(names.at(i))));
+        ui->comboBoxLanguage->setItemText(
+            i, QCoreApplication::translate("VarnTranslatorManager", qPrintable(names.at(i))));
     fitLanguageSelector();
     if (ui->tabWidget->count() == 0)
         ui->stackedWidget->setCurrentIndex(0);

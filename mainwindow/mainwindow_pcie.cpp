@@ -12,10 +12,7 @@ namespace {
 
 // The library takes 16-bit board numbers; a typed number beyond that range must
 // reach it as one it refuses, not wrap around to a board that exists.
-uint16_t libraryBoardNumber(int n)
-{
-    return n >= 0 && n <= 0xFFFF ? static_cast<uint16_t>(n) : uint16_t{0xFFFF};
-}
+uint16_t libraryBoardNumber(int n) { return n >= 0 && n <= 0xFFFF ? static_cast<uint16_t>(n) : uint16_t{0xFFFF}; }
 
 } // namespace
 

@@ -33,10 +33,7 @@ void MainWindow::on_pushButtonRefresh_clicked()
         startPortRun(PortRun::Refresh);
 }
 
-void MainWindow::on_pushButtonSearch_clicked()
-{
-    startPortRun(PortRun::Search);
-}
+void MainWindow::on_pushButtonSearch_clicked() { startPortRun(PortRun::Search); }
 
 QString MainWindow::portRunLabel(PortRun kind) const
 {
@@ -94,8 +91,7 @@ void MainWindow::runPortWorker(PortRun kind, SimpleProgressDialog *dialog, const
         connect(
             this, &MainWindow::updatePortsUI, this,
             [this, result](SimpleProgressDialog *runDialog, QStringList ports, QString okPorts, CancelFlag runFlag) {
-                applySearchResult(runDialog, {ports, okPorts, result.failure, result.listed, result.unlisted},
-                                  runFlag);
+                applySearchResult(runDialog, {ports, okPorts, result.failure, result.listed, result.unlisted}, runFlag);
             },
             Qt::QueuedConnection);
     }

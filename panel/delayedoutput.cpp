@@ -15,12 +15,9 @@ namespace {
 quint8 secondEvery(int accuracyIndex)
 {
     switch (accuracyIndex) {
-    case 1:
-        return ZIRVO_DELAY_STEP_500MS;
-    case 2:
-        return ZIRVO_DELAY_STEP_1S;
-    default:
-        return ZIRVO_DELAY_STEP_100MS;
+    case 1: return ZIRVO_DELAY_STEP_500MS;
+    case 2: return ZIRVO_DELAY_STEP_1S;
+    default: return ZIRVO_DELAY_STEP_100MS;
     }
 }
 

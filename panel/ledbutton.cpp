@@ -2,10 +2,7 @@
 
 #include "lampstyle.h"
 
-LedButton::LedButton(bool bClickable, QWidget *parent) : QLabel(parent), bClickable(bClickable)
-{
-    applyStyle();
-}
+LedButton::LedButton(bool bClickable, QWidget *parent) : QLabel(parent), bClickable(bClickable) { applyStyle(); }
 
 void LedButton::setChecked(bool bChecked)
 {

@@ -88,8 +88,8 @@ void ZIRVOWidget::applyPulserFirmwareCondition(quint8 firmware)
 {
     const bool supported = !pulsersNeedFirmware() || firmware >= ZIRVO_PULSER_MIN_FIRMWARE;
     ui->label_Pusler_Note->setVisible(!supported);
-    const QList<QWidget *> controls{ui->pushButtonPulserStart, ui->pushButtonPulserStop,  ui->lineEditPulserComno,
-                                    ui->checkBoxPulserPN,      ui->lineEditPulserCount,   ui->lineEditPulserPosTime,
+    const QList<QWidget *> controls{ui->pushButtonPulserStart, ui->pushButtonPulserStop, ui->lineEditPulserComno,
+                                    ui->checkBoxPulserPN,      ui->lineEditPulserCount,  ui->lineEditPulserPosTime,
                                     ui->lineEditPulserNegTime, ui->lineEditPulserPreTime};
     for (QWidget *control : controls)
         control->setEnabled(supported);

@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 
-QString pulserBoxTitle()
-{
-    return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 8)");
-}
+QString pulserBoxTitle() { return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 8)"); }
 
 bool pulsersNeedFirmware() { return true; }

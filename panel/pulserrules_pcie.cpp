@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 
-QString pulserBoxTitle()
-{
-    return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 32 units)");
-}
+QString pulserBoxTitle() { return QCoreApplication::translate("ZIRVOWidget", "Pulse Generator (up to 32 units)"); }
 
 bool pulsersNeedFirmware() { return false; }

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int linesPerGroup = ZIRVO_GROUP_SIZE;
-constexpr int updateDelayMs = 16;        // about one screen frame
+constexpr int updateDelayMs = 16; // about one screen frame
 constexpr int connectionPollMs = 1000;
 
 // Runs on a library thread: only hands the event over to the panel's thread.

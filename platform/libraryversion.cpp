@@ -31,7 +31,7 @@ QString moduleFileVersion(const QString &path)
     for (int i = 1; i <= 4; ++i) {
         bool ok = false;
         const uint number = match.captured(i).toUInt(&ok);
-        if (!ok || number > 0xFFFF)   // each part is a 16-bit field
+        if (!ok || number > 0xFFFF) // each part is a 16-bit field
             return QString();
         parts << QString::number(number);
     }

@@ -68,8 +68,7 @@ bool BoardHost::start()
         }
         printLine(endpoint->readyLine());
         const BoardSettings &settings = endpoint->settings();
-        auto *generator =
-            new InputGenerator(&endpoint->board().lines(), settings.inputs, settings.rateHz, endpoint);
+        auto *generator = new InputGenerator(&endpoint->board().lines(), settings.inputs, settings.rateHz, endpoint);
         generator->start();
     }
     return !options_.discovery || startDiscovery();

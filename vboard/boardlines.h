@@ -27,7 +27,7 @@ public:
     uint8_t frame() const { return frame_; }
 
     // Lines outside the board's counts are ignored.
-    void setOutput(int line, bool level);   // with loopback also the input of the same number
+    void setOutput(int line, bool level); // with loopback also the input of the same number
     void setInput(int line, bool level);
     void setInputWord(int group, uint32_t word);
 

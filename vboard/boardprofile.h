@@ -9,7 +9,7 @@ struct BoardProfile {
     int inputCount = 32;
     int outputCount = 32;
     int maxPulsers = 8;
-    bool pulsersNeedFirmware = true;   // network and serial boards: from ZIRVO_PULSER_MIN_FIRMWARE on
+    bool pulsersNeedFirmware = true; // network and serial boards: from ZIRVO_PULSER_MIN_FIRMWARE on
     bool loopback = false;
 };
 

@@ -19,12 +19,12 @@ using Parse = std::function<bool(const QString &value, BoardSettings *settings)>
 
 struct Setting {
     const char *key;
-    const char *value;   // what the value is, for help; empty for a flag
+    const char *value; // what the value is, for help; empty for a flag
     const char *help;
-    const char *error;   // what a valid value is
+    const char *error; // what a valid value is
     Parse parse;
     bool serialOnly = false;
-    bool listeningOnly = false;   // network and PCIe boards
+    bool listeningOnly = false; // network and PCIe boards
 };
 
 bool toInt(const QString &text, int minimum, int maximum, int *value)
@@ -52,9 +52,10 @@ bool toFlag(const QString &text, bool *flag)
 
 bool toPattern(const QString &text, InputPattern *pattern)
 {
-    static const QVector<QPair<QString, InputPattern>> names{
-        {"none", InputPattern::None}, {"walk", InputPattern::Walk},
-        {"count", InputPattern::Count}, {"random", InputPattern::Random}};
+    static const QVector<QPair<QString, InputPattern>> names{{"none", InputPattern::None},
+                                                             {"walk", InputPattern::Walk},
+                                                             {"count", InputPattern::Count},
+                                                             {"random", InputPattern::Random}};
     for (const auto &name : names) {
         if (name.first == text) {
             *pattern = name.second;
@@ -93,16 +94,13 @@ const Setting kSettings[] = {
     {"loopback", "", "each output line drives the input line of the same number", "loopback takes on or off",
      [](const QString &v, BoardSettings *s) { return toFlag(v, &s->loopback); }},
     {"latency", "MS", "every frame the board sends leaves MS milliseconds late (default 0)",
-     "latency must be 0 to 60000 ms", [](const QString &v, BoardSettings *s) {
-         return toInt(v, 0, kMaxLatencyMs, &s->latencyMs);
-     }},
+     "latency must be 0 to 60000 ms",
+     [](const QString &v, BoardSettings *s) { return toInt(v, 0, kMaxLatencyMs, &s->latencyMs); }},
     {"jitter", "MS", "the latency varies by up to MS milliseconds either way, never reordering frames (default 0)",
-     "jitter must be 0 to 60000 ms", [](const QString &v, BoardSettings *s) {
-         return toInt(v, 0, kMaxLatencyMs, &s->jitterMs);
-     }},
+     "jitter must be 0 to 60000 ms",
+     [](const QString &v, BoardSettings *s) { return toInt(v, 0, kMaxLatencyMs, &s->jitterMs); }},
     {"baud", "RATE", "serial line rate in bits per second, 10 bits a byte (default 115200; 0: unpaced)",
-     "baud must be 0 or 300 to 10000000", [](const QString &v, BoardSettings *s) { return toBaud(v, &s->baud); },
-     true},
+     "baud must be 0 or 300 to 10000000", [](const QString &v, BoardSettings *s) { return toBaud(v, &s->baud); }, true},
     {"exclusive", "", "a second client is refused as in use while one is connected", "exclusive takes on or off",
      [](const QString &v, BoardSettings *s) { return toFlag(v, &s->exclusive); }, false, true},
 };
@@ -144,8 +142,8 @@ QStringList boardSettingsHelp()
 {
     QStringList lines;
     for (const Setting &setting : kSettings) {
-        const QString key = *setting.value ? QString("%1=%2").arg(setting.key, setting.value)
-                                           : QString("%1[=on|off]").arg(setting.key);
+        const QString key =
+            *setting.value ? QString("%1=%2").arg(setting.key, setting.value) : QString("%1[=on|off]").arg(setting.key);
         lines << QString("  %1").arg(key);
         lines << wrapText(setting.help, kHelpIndent, kHelpWidth);
     }

@@ -17,10 +17,10 @@ struct BoardSettings {
     InputPattern inputs = InputPattern::None;
     double rateHz = 1.0;
     bool loopback = false;
-    int latencyMs = 0;    // every frame the board sends leaves this late
-    int jitterMs = 0;     // ... give or take up to this much, never out of order
-    int baud = kDefaultBaud;   // serial boards send and receive at this rate; 0: as fast as possible
-    bool exclusive = false;    // network and PCIe boards refuse a second client
+    int latencyMs = 0;       // every frame the board sends leaves this late
+    int jitterMs = 0;        // ... give or take up to this much, never out of order
+    int baud = kDefaultBaud; // serial boards send and receive at this rate; 0: as fast as possible
+    bool exclusive = false;  // network and PCIe boards refuse a second client
 };
 
 // Sets the setting named key ("card-type", "rate", ...) from value, checking

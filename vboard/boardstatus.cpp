@@ -6,10 +6,7 @@
 
 namespace {
 
-QString hexWord(uint32_t word)
-{
-    return QString("0x%1").arg(word, 8, 16, QLatin1Char('0'));
-}
+QString hexWord(uint32_t word) { return QString("0x%1").arg(word, 8, 16, QLatin1Char('0')); }
 
 // The words of every group, group 0 first.
 QString groupWords(const BoardLines &lines, uint32_t (BoardLines::*word)(int) const)

@@ -66,10 +66,7 @@ void ClientSession::queueBytes(const QByteArray &bytes)
     flush();
 }
 
-void ClientSession::refuse(int result)
-{
-    refusal_ = result;
-}
+void ClientSession::refuse(int result) { refusal_ = result; }
 
 // Answers strictly in order: a request waits for those before it even when a
 // shorter delay was set meanwhile.

@@ -22,9 +22,9 @@ class VirtualBoard;
 
 // How a session reaches its peer.
 struct ClientLink {
-    std::function<qint64()> room;   // bytes the transport takes now; 0 when it is full or closed
+    std::function<qint64()> room; // bytes the transport takes now; 0 when it is full or closed
     std::function<void(const QByteArray &)> send;
-    std::function<void()> close;    // once what was sent has gone out
+    std::function<void()> close; // once what was sent has gone out
 };
 
 // What a session needs of the board it serves.
@@ -64,7 +64,7 @@ public:
     bool acceptsInput() const;
     void receive(const QByteArray &bytes);
     void queueEvent(const LineEvent &event);
-    void queueBytes(const QByteArray &bytes);   // fault bytes, in line with the answers
+    void queueBytes(const QByteArray &bytes); // fault bytes, in line with the answers
     // The first request is answered with result, then the client is disconnected.
     void refuse(int result);
     // Sends what is due and fits the transport; called again when it has room.
@@ -74,7 +74,7 @@ public:
     void close() { link_.close(); }
 
 signals:
-    void inputWanted();   // answers have drained: the transport may hand over more input
+    void inputWanted(); // answers have drained: the transport may hand over more input
 
 private:
     struct PendingRequest {

@@ -12,7 +12,7 @@ struct Arg {
     ArgType type = ArgType::None;
     int minimum = 0;
     int maximum = 0;
-    int fallback = -2;   // the value when an optional argument is left out; -2: required
+    int fallback = -2; // the value when an optional argument is left out; -2: required
 };
 
 constexpr int kHelpIndent = 6;
@@ -29,7 +29,7 @@ constexpr Arg kByte{ArgType::Number, 0, 255};
 constexpr Arg kOnOff{ArgType::OnOff};
 
 struct Syntax {
-    const char *name;   // one word, or two for a sub-command
+    const char *name; // one word, or two for a sub-command
     Command::Kind kind;
     Arg args[3];
     const char *usage;
@@ -114,9 +114,7 @@ bool parseArgument(const Arg &arg, const QString &word, int *value)
 {
     switch (arg.type) {
     case ArgType::Number: return toNumber(word, arg.minimum, arg.maximum, value);
-    case ArgType::OnOff:
-        *value = word == "on" ? 1 : 0;
-        return word == "on" || word == "off";
+    case ArgType::OnOff: *value = word == "on" ? 1 : 0; return word == "on" || word == "off";
     case ArgType::Code: return toNumber(word, 1, 255, value);
     case ArgType::CodeOrNone:
         if (word == "none") {
@@ -134,10 +132,7 @@ bool parseArgument(const Arg &arg, const QString &word, int *value)
     return false;
 }
 
-int nameLength(const Syntax &syntax)
-{
-    return QString(syntax.name).count(' ') + 1;
-}
+int nameLength(const Syntax &syntax) { return QString(syntax.name).count(' ') + 1; }
 
 // The syntax whose name the words start with; the longest name wins, so that
 // "fail off" is not read as "fail" with the operation "off".

@@ -3,13 +3,13 @@
 #include <QTextStream>
 
 #include <cerrno>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr int kStdin = 0;
-constexpr int kMaxLine = 4096;   // longer lines are no command
+constexpr int kMaxLine = 4096; // longer lines are no command
 
 } // namespace
 
@@ -29,7 +29,7 @@ void CommandReader::readInput()
         return;
     if (count <= 0) {
         notifier_.setEnabled(false);
-        pending_.append('\n');   // a last line without its line end still counts
+        pending_.append('\n'); // a last line without its line end still counts
         takeLines();
         emit endOfInput();
         return;

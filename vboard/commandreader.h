@@ -25,5 +25,5 @@ private:
 
     QSocketNotifier notifier_;
     QByteArray pending_;
-    bool skippingLongLine_ = false;   // the rest of an overlong line is no command either
+    bool skippingLongLine_ = false; // the rest of an overlong line is no command either
 };

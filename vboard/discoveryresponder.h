@@ -14,8 +14,8 @@ class VirtualBoard;
 // How a board answers discovery requests.
 struct DiscoveryScript {
     bool silent = false;
-    bool malformed = false;   // the reply cut short after the address
-    QByteArray text;          // instead of the board's own reply, when not empty
+    bool malformed = false; // the reply cut short after the address
+    QByteArray text;        // instead of the board's own reply, when not empty
     int copies = 1;
     int delayMs = 0;
 };

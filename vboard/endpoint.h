@@ -90,5 +90,5 @@ private:
     bool muted_ = false;
     bool logging_ = false;
     int nextClientId_ = 1;
-    quint64 foldedByGone_ = 0;   // events folded for clients that have left
+    quint64 foldedByGone_ = 0; // events folded for clients that have left
 };

@@ -17,7 +17,7 @@ void EventFaults::pass(const LineEvent &event, const Send &send)
         return;
     }
     if (swapping_ && !held_) {
-        held_ = event;   // sent after the next one
+        held_ = event; // sent after the next one
         return;
     }
     const int copies = toDuplicate_ > 0 ? 2 : 1;

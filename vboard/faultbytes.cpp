@@ -9,7 +9,8 @@ namespace {
 bool holdsFrame(const QByteArray &bytes)
 {
     return zirvo::wire::decodeFrame(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())).complete;
+                                    static_cast<std::size_t>(bytes.size()))
+        .complete;
 }
 
 } // namespace
@@ -24,7 +25,4 @@ QByteArray randomGarbage(int count)
     return bytes;
 }
 
-QByteArray cutFrame(const QByteArray &frame)
-{
-    return frame.left(frame.size() / 2);
-}
+QByteArray cutFrame(const QByteArray &frame) { return frame.left(frame.size() / 2); }

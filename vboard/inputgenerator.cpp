@@ -24,7 +24,7 @@ InputGenerator::InputGenerator(BoardLines *lines, InputPattern pattern, double r
     timer_.setInterval(kTickMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &InputGenerator::catchUp);
-    connect(lines_, &BoardLines::reshaped, this, [this] { walkPosition_ = -1; });   // another card: start over
+    connect(lines_, &BoardLines::reshaped, this, [this] { walkPosition_ = -1; }); // another card: start over
 }
 
 void InputGenerator::start()

@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zirvo-vboard");
-    std::signal(SIGPIPE, SIG_IGN);   // a client that went away is noticed by the socket, not a signal
+    std::signal(SIGPIPE, SIG_IGN); // a client that went away is noticed by the socket, not a signal
 
     const ParsedOptions parsed = parseOptions(QCoreApplication::arguments());
     if (parsed.outcome == ParsedOptions::ShowHelp) {

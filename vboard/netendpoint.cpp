@@ -13,24 +13,18 @@ bool NetEndpoint::start(QString *error)
 {
     if (!listen(error))
         return false;
-    address_.port = server_.serverPort();   // the same port again after a suspend
+    address_.port = server_.serverPort(); // the same port again after a suspend
     return true;
 }
 
-QString NetEndpoint::readyLine() const
-{
-    return "ready net " + hostAndPort();
-}
+QString NetEndpoint::readyLine() const { return "ready net " + hostAndPort(); }
 
 bool NetEndpoint::matches(const QString &target) const
 {
     return target == QString::number(address_.port) || target == hostAndPort() || target == id();
 }
 
-QString NetEndpoint::hostAndPort() const
-{
-    return address_.text + ':' + QString::number(address_.port);
-}
+QString NetEndpoint::hostAndPort() const { return address_.text + ':' + QString::number(address_.port); }
 
 bool NetEndpoint::listen(QString *error)
 {
@@ -43,7 +37,7 @@ bool NetEndpoint::listen(QString *error)
 void NetEndpoint::acceptClients()
 {
     while (QTcpSocket *socket = server_.nextPendingConnection()) {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);   // events are tiny
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // events are tiny
         serveSocket(socket);
     }
 }

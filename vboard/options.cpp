@@ -70,11 +70,9 @@ struct OptionSet {
                            "0 lets the system pick). Repeatable.",
                            "ADDR[:PORT]"};
     QCommandLineOption discovery{
-        "discovery",
-        QString("Answer UDP discovery requests on port %1 for every network board.").arg(discovery::port)};
-    QCommandLineOption serial{"serial",
-                              "Serve a serial board on a pseudo-terminal linked at PATH[,SETTING...]. Repeatable.",
-                              "PATH"};
+        "discovery", QString("Answer UDP discovery requests on port %1 for every network board.").arg(discovery::port)};
+    QCommandLineOption serial{
+        "serial", "Serve a serial board on a pseudo-terminal linked at PATH[,SETTING...]. Repeatable.", "PATH"};
     QCommandLineOption pcie{"pcie", "Serve PCIe board N[,SETTING...] on its Unix-domain socket. Repeatable.", "N"};
     QCommandLineOption cardType{"card-type", "Card type code of every board (default 7).", "CODE", "7"};
     QCommandLineOption firmware{"firmware", "Firmware version of every board (default 12).", "N", "12"};
@@ -84,12 +82,10 @@ struct OptionSet {
     QCommandLineOption loopback{"loopback", "Each output line drives the input line of the same number."};
     QCommandLineOption latency{"latency", "Every frame a board sends leaves MS milliseconds late (default 0).", "MS",
                                "0"};
-    QCommandLineOption jitter{"jitter", "The latency varies by up to MS either way, in order (default 0).", "MS",
-                              "0"};
-    QCommandLineOption baud{"baud", "Serial boards run at RATE bits per second (default 115200; 0: unpaced).",
-                            "RATE", "115200"};
-    QCommandLineOption exclusive{"exclusive",
-                                 "Network and PCIe boards refuse a second client as in use (result 2)."};
+    QCommandLineOption jitter{"jitter", "The latency varies by up to MS either way, in order (default 0).", "MS", "0"};
+    QCommandLineOption baud{"baud", "Serial boards run at RATE bits per second (default 115200; 0: unpaced).", "RATE",
+                            "115200"};
+    QCommandLineOption exclusive{"exclusive", "Network and PCIe boards refuse a second client as in use (result 2)."};
     QCommandLineOption script{"script", "Run the timed commands of FILE (see below).", "FILE"};
     QCommandLineOption keepRunning{"keep-running", "Keep serving after standard input ends."};
 };
@@ -184,15 +180,13 @@ QString readValues(const QCommandLineParser &parser, const OptionSet &set, Vboar
 ParsedOptions parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QString(kDescription)
-            .arg(boardSettingsHelp().join('\n'), commandHelp().join('\n'))
-            .arg(SendQueue::kDefaultEventCapacity));
+    parser.setApplicationDescription(QString(kDescription)
+                                         .arg(boardSettingsHelp().join('\n'), commandHelp().join('\n'))
+                                         .arg(SendQueue::kDefaultEventCapacity));
     const QCommandLineOption help = parser.addHelpOption();
     const OptionSet set;
-    parser.addOptions({set.net, set.discovery, set.serial, set.pcie, set.cardType, set.firmware, set.inputs,
-                       set.rate, set.loopback, set.latency, set.jitter, set.baud, set.exclusive, set.script,
-                       set.keepRunning});
+    parser.addOptions({set.net, set.discovery, set.serial, set.pcie, set.cardType, set.firmware, set.inputs, set.rate,
+                       set.loopback, set.latency, set.jitter, set.baud, set.exclusive, set.script, set.keepRunning});
 
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {

@@ -8,9 +8,9 @@
 #include <QVector>
 
 struct NetAddress {
-    QString text;          // the address as given, reported by discovery
+    QString text; // the address as given, reported by discovery
     QHostAddress address;
-    quint16 port = 6000;   // 0 lets the system pick one
+    quint16 port = 6000; // 0 lets the system pick one
 };
 
 // One board to serve: where, and its settings.
@@ -23,7 +23,7 @@ struct BoardSpec {
 };
 
 struct VboardOptions {
-    QVector<BoardSpec> boards;   // network, then serial, then PCIe boards, each kind in the order given
+    QVector<BoardSpec> boards; // network, then serial, then PCIe boards, each kind in the order given
     bool discovery = false;
     bool keepRunning = false;
     QString scriptPath;
@@ -33,7 +33,7 @@ struct ParsedOptions {
     enum Outcome { Run, ShowHelp, Invalid };
     Outcome outcome = Invalid;
     VboardOptions options;
-    QString text;   // the help text, or what is wrong
+    QString text; // the help text, or what is wrong
 };
 
 ParsedOptions parseOptions(const QStringList &arguments);

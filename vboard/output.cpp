@@ -23,15 +23,9 @@ void printLine(const QString &line)
     out.flush();
 }
 
-void printError(const QString &message)
-{
-    QTextStream(stderr) << "zirvo-vboard: " << message << '\n';
-}
+void printError(const QString &message) { QTextStream(stderr) << "zirvo-vboard: " << message << '\n'; }
 
-double secondsSinceStart()
-{
-    return processClock.nsecsElapsed() * 1e-9;
-}
+double secondsSinceStart() { return processClock.nsecsElapsed() * 1e-9; }
 
 QStringList wrapText(const QString &text, int indent, int width)
 {

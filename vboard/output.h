@@ -6,7 +6,7 @@
 #include <QStringList>
 
 void printLine(const QString &line);
-void printError(const QString &message);   // prefixed "zirvo-vboard: "
+void printError(const QString &message); // prefixed "zirvo-vboard: "
 
 // Seconds since the process started, for the log.
 double secondsSinceStart();

@@ -12,10 +12,8 @@ constexpr int kProbeMs = 200;
 
 } // namespace
 
-PcieEndpoint::PcieEndpoint(int boardNumber, const BoardProfile &profile, const BoardSettings &settings,
-                           QObject *parent)
-    : ListeningEndpoint(profile, settings, parent),
-      boardNumber_(boardNumber),
+PcieEndpoint::PcieEndpoint(int boardNumber, const BoardProfile &profile, const BoardSettings &settings, QObject *parent)
+    : ListeningEndpoint(profile, settings, parent), boardNumber_(boardNumber),
       path_(QString::fromStdString(zirvo::pcieSocketPath(boardNumber)))
 {
     connect(&server_, &QLocalServer::newConnection, this, &PcieEndpoint::acceptClients);
@@ -34,14 +32,11 @@ bool PcieEndpoint::start(QString *error)
     return listen(error);
 }
 
-QString PcieEndpoint::readyLine() const
-{
-    return QString("ready pcie %1 %2").arg(boardNumber_).arg(path_);
-}
+QString PcieEndpoint::readyLine() const { return QString("ready pcie %1 %2").arg(boardNumber_).arg(path_); }
 
 bool PcieEndpoint::listen(QString *error)
 {
-    QLocalServer::removeServer(path_);   // a socket file left behind by a board that died
+    QLocalServer::removeServer(path_); // a socket file left behind by a board that died
     if (server_.listen(path_))
         return true;
     *error = QString("cannot listen on %1: %2").arg(path_, server_.errorString());

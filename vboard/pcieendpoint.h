@@ -21,7 +21,7 @@ public:
 
 protected:
     bool listen(QString *error) override;
-    void stopListening() override { server_.close(); }   // also removes the socket file
+    void stopListening() override { server_.close(); } // also removes the socket file
 
 private:
     bool servedElsewhere() const;

@@ -78,7 +78,7 @@ qint64 PseudoTerminal::writeSome(const char *data, qint64 size)
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            break;   // full: the rest waits
+            break; // full: the rest waits
         written += count;
     }
     return written;

@@ -12,7 +12,7 @@
 #include <functional>
 
 struct PulseTrain {
-    bool positive = true;   // idle level 0 and active level 1; the reverse when false
+    bool positive = true; // idle level 0 and active level 1; the reverse when false
     uint16_t count = 0;
     uint16_t highMs = 0;
     uint16_t lowMs = 0;
@@ -29,8 +29,8 @@ public:
     PulseGenerator(const PulseTrain &train, Drive drive, QObject *parent = nullptr);
 
     void start();
-    void stop();   // back to the idle level, without finished()
-    void halt() { timer_.stop(); }   // where it is, without finished()
+    void stop();                   // back to the idle level, without finished()
+    void halt() { timer_.stop(); } // where it is, without finished()
 
 signals:
     void finished();

@@ -17,7 +17,8 @@ int PulserBank::start(int line, const PulseTrain &train)
     if (running_.size() >= maximum_)
         return ZIRVO_ERR_PULSER_LIMIT;
     BoardLines *lines = lines_;
-    auto *generator = new PulseGenerator(train, [lines, line](bool level) { lines->setOutput(line, level); }, this);
+    auto *generator = new PulseGenerator(
+        train, [lines, line](bool level) { lines->setOutput(line, level); }, this);
     connect(generator, &PulseGenerator::finished, this, [this, line] { remove(line); });
     running_.insert(line, generator);
     generator->start();

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-void RequestFaults::add(int op, int result, int count)
-{
-    faults_.append({op, result, count});
-}
+void RequestFaults::add(int op, int result, int count) { faults_.append({op, result, count}); }
 
 std::optional<int> RequestFaults::take(uint8_t op)
 {

@@ -11,7 +11,8 @@ using namespace zirvo::wire;
 namespace {
 
 // The reply under construction; the values are sent only when the result is 0.
-class Reply {
+class Reply
+{
 public:
     Reply(uint8_t op, uint8_t seq) : op_(op), seq_(seq) {}
     void setResult(int result) { result_ = result; }
@@ -28,7 +29,7 @@ private:
     uint8_t op_;
     uint8_t seq_;
     int result_ = ZIRVO_OK;
-    PayloadWriter values_{0, 0};   // its two header bytes are not part of the values
+    PayloadWriter values_{0, 0}; // its two header bytes are not part of the values
 };
 
 // Each handler reads all its arguments first and acts only when they were
@@ -39,7 +40,9 @@ bool ping(VirtualBoard &, PayloadReader &, Reply &) { return true; }
 
 bool info(VirtualBoard &board, PayloadReader &, Reply &reply)
 {
-    reply.values().u8(static_cast<uint8_t>(board.profile().firmware)).u8(static_cast<uint8_t>(board.profile().cardType));
+    reply.values()
+        .u8(static_cast<uint8_t>(board.profile().firmware))
+        .u8(static_cast<uint8_t>(board.profile().cardType));
     return true;
 }
 
@@ -117,8 +120,8 @@ bool unsupported(VirtualBoard &, PayloadReader &, Reply &reply)
 
 struct Operation {
     uint8_t op;
-    const char *name;        // as commands and the log name it
-    const char *arguments;   // the argument fields: name:u8 or name:u16, in order
+    const char *name;      // as commands and the log name it
+    const char *arguments; // the argument fields: name:u8 or name:u16, in order
     Handler handler;
 };
 
@@ -198,7 +201,7 @@ QString describeRequest(const std::vector<uint8_t> &request)
 {
     PayloadReader fields(request);
     const uint8_t op = fields.u8();
-    fields.u8();   // seq
+    fields.u8(); // seq
     const Operation *operation = operationOf(op);
     if (!operation)
         return QString("op=0x%1").arg(op, 2, 16, QLatin1Char('0'));

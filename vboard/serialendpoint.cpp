@@ -2,8 +2,8 @@
 
 #include "output.h"
 #include "protocol.h"
-#include "wireformat.h"
 #include "serialports.h"
+#include "wireformat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,9 +38,8 @@ bool SerialEndpoint::start(QString *error)
     if (!terminal_.open(error) || !placeLink(error))
         return false;
     line_.start();
-    session_ = addSession({[this] { return line_.room(); }, [this](const QByteArray &bytes) { line_.send(bytes); },
-                           [] {}},
-                          this);
+    session_ = addSession(
+        {[this] { return line_.room(); }, [this](const QByteArray &bytes) { line_.send(bytes); }, [] {}}, this);
     fitQueueToLine();
     connect(&line_, &SerialLine::writable, session_, &ClientSession::flush);
     connect(&line_, &SerialLine::received, this, &SerialEndpoint::receive);
@@ -62,13 +61,10 @@ QString SerialEndpoint::readyLine() const
 bool SerialEndpoint::matches(const QString &target) const
 {
     return target == linkPath_ || target == id()
-           || QFileInfo(target).absoluteFilePath() == QFileInfo(linkPath_).absoluteFilePath();
+        || QFileInfo(target).absoluteFilePath() == QFileInfo(linkPath_).absoluteFilePath();
 }
 
-void SerialEndpoint::suspend(int ms)
-{
-    muteTimer_.start(ms);
-}
+void SerialEndpoint::suspend(int ms) { muteTimer_.start(ms); }
 
 void SerialEndpoint::refuseOpens(int result, int count)
 {

@@ -85,10 +85,7 @@ void SerialLine::setReading(bool reading)
     updateReading();
 }
 
-qint64 SerialLine::lineNs(qint64 bytes) const
-{
-    return bytes * kBitsPerByte * 1000 * kNsPerMs / baud_;
-}
+qint64 SerialLine::lineNs(qint64 bytes) const { return bytes * kBitsPerByte * 1000 * kNsPerMs / baud_; }
 
 // True when all is written; otherwise the terminal's writability is watched.
 bool SerialLine::writeCarry()

@@ -24,7 +24,7 @@ public:
     SerialLine(PseudoTerminal *terminal, int baud, QObject *parent = nullptr);
 
     void start();
-    static constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
+    static constexpr int kBitsPerByte = 10; // start bit, 8 data bits, stop bit
 
     void setBaud(int baud) { baud_ = baud; }
     int baud() const { return baud_; }
@@ -60,8 +60,8 @@ private:
     QElapsedTimer clock_;
     qint64 sendFreeAtNs_ = 0;
     qint64 receiveFreeAtNs_ = 0;
-    QByteArray onLine_;   // sent, still being carried
-    QByteArray carry_;    // carried, not yet taken by the terminal
+    QByteArray onLine_; // sent, still being carried
+    QByteArray carry_;  // carried, not yet taken by the terminal
     std::deque<Arrival> arriving_;
     qint64 arrivingBytes_ = 0;
     bool reading_ = true;

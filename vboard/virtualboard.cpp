@@ -12,11 +12,8 @@ constexpr int kMaxDelayMultiple = ZIRVO_DELAY_MULTIPLE_MAX;
 } // namespace
 
 VirtualBoard::VirtualBoard(const BoardProfile &profile, QObject *parent)
-    : QObject(parent),
-      profile_(profile),
-      lines_(profile.inputCount, profile.outputCount, profile.loopback),
-      pulsers_(&lines_, profile.maxPulsers),
-      delayedOff_(&lines_)
+    : QObject(parent), profile_(profile), lines_(profile.inputCount, profile.outputCount, profile.loopback),
+      pulsers_(&lines_, profile.maxPulsers), delayedOff_(&lines_)
 {
 }
 

@@ -31,7 +31,7 @@ double msSinceProcessStart()
         return -1;
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble();   // field 22 of the whole line
+    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
     const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
     return (upSeconds - startTicks / sysconf(_SC_CLK_TCK)) * 1000.0;
 }
@@ -67,7 +67,7 @@ void openBoards(MainWindow &window, int count)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;   // keep the user's settings out of it
+    QTemporaryDir config; // keep the user's settings out of it
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("6.25.301.1"));
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
         return 1;
     std::printf("startup ms_to_first_window=%.1f\n", msSinceProcessStart());
 
-    QTest::qWait(1500);   // let the first refresh finish
+    QTest::qWait(1500); // let the first refresh finish
     for (int panels : {0, 1, 16}) {
         openBoards(window, panels);
         std::printf("memory panels=%d rss_kb=%ld\n", panels, residentKb());

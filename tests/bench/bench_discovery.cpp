@@ -31,9 +31,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -45,7 +45,7 @@
 namespace {
 
 constexpr int responders = 1000;
-constexpr int windowMs = 1000;   // the network search's window
+constexpr int windowMs = 1000; // the network search's window
 constexpr int defaultFloodReplies = 100000;
 constexpr int boxLimitSeconds = 90;
 
@@ -133,7 +133,7 @@ struct FloodFigures {
     int bytes = 0;
     QString longField;
     int replies = 0;
-    std::atomic<int> sentInWindow{0};   // to the Search
+    std::atomic<int> sentInWindow{0}; // to the Search
     std::atomic<bool> stopFlood{false};
     qint64 dropsBefore = 0;
     long rssBefore = 0;

@@ -32,10 +32,7 @@ constexpr int kRoundTrips = 2000;
 constexpr int kLoadSeconds = 2;
 constexpr int kEventFrameBytes = 25;
 
-void print(const QString &line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
+void print(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
 
 long residentKb(qint64 pid)
 {
@@ -117,7 +114,8 @@ void eventThroughput(int rate, int boards = 1)
     VboardProcess board;
     QStringList arguments{"--inputs", "count", "--rate", QString::number(rate), "--card-type", "255"};
     for (int i = 0; i < boards; ++i)
-        arguments << "--net" << "127.0.0.1:0";
+        arguments << "--net"
+                  << "127.0.0.1:0";
     board.start(arguments, boards);
     const long rssStart = residentKb(board.process().processId());
     std::vector<std::unique_ptr<QTcpSocket>> sockets;

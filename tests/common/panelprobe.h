@@ -53,10 +53,7 @@ struct PanelProbe {
 };
 
 // A panel for board comno as the main window creates it after a successful open.
-inline std::unique_ptr<ZIRVOWidget> openPanel(int comno = 0)
-{
-    return std::make_unique<ZIRVOWidget>(comno);
-}
+inline std::unique_ptr<ZIRVOWidget> openPanel(int comno = 0) { return std::make_unique<ZIRVOWidget>(comno); }
 
 // Calls of the fake, by name, with their integer arguments.
 inline QList<QList<long long>> argsOf(const char *function)

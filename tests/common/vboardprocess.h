@@ -40,7 +40,7 @@ private:
 
     QStringList readyLines_;
     QByteArray errors_;
-    QProcess process_;   // last: ended and gone before the buffers it fills
+    QProcess process_; // last: ended and gone before the buffers it fills
 };
 
 // Exit code of one run of zirvo-vboard with the arguments and nothing on stdin.

@@ -99,8 +99,8 @@ QString privateNetworkProblem()
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
         if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            return QStringLiteral("not in a private network namespace (interface %1 is present)")
-                       .arg(interface.name()) + refusal;
+            return QStringLiteral("not in a private network namespace (interface %1 is present)").arg(interface.name())
+                + refusal;
         if (!interface.flags().testFlag(QNetworkInterface::IsUp))
             return QStringLiteral("the loopback %1 is down").arg(interface.name());
     }

@@ -14,7 +14,7 @@
 #include <thread>
 
 using Replies = QList<QByteArray>;
-using DeviceFields = QVector<QStringList>;   // deviceId, ipAddress, extraInfo1, extraInfo2
+using DeviceFields = QVector<QStringList>; // deviceId, ipAddress, extraInfo1, extraInfo2
 Q_DECLARE_METATYPE(DeviceFields)
 
 namespace {
@@ -56,8 +56,12 @@ QString deviceId(int index) { return QStringLiteral("dev%1").arg(index, 4, 10, Q
 
 QByteArray replyOf(int index, const char *extra = "")
 {
-    return QStringLiteral("RESP:INFO;%1;10.2.%2.%3;%4;").arg(deviceId(index)).arg(index / 256).arg(index % 256)
-        .arg(QLatin1String(extra)).toUtf8();
+    return QStringLiteral("RESP:INFO;%1;10.2.%2.%3;%4;")
+        .arg(deviceId(index))
+        .arg(index / 256)
+        .arg(index % 256)
+        .arg(QLatin1String(extra))
+        .toUtf8();
 }
 
 QStringList idsOf(const QVector<DeviceInfo> &devices)
@@ -100,7 +104,7 @@ private slots:
     {
         QTest::addColumn<Replies>("replies");
         QTest::addColumn<DeviceFields>("expected");
-        QTest::addColumn<int>("accepted");   // deviceUpdated signals
+        QTest::addColumn<int>("accepted"); // deviceUpdated signals
 
         const char junkBytes[] = "\x00\xff\xfe\x80RESP:INFO;\x00;;";
         const QByteArray junk(junkBytes, sizeof junkBytes - 1);
@@ -227,9 +231,9 @@ private slots:
     void everyAcceptedReplyIsSignalledInArrivalOrder()
     {
         SKIP_UNLESS_PRIVATE_NETWORK();
-        UdpResponder responder(UdpResponder::scripted({{"RESP:INFO;dev1;192.0.2.10;old;1", "junk",
-                                                        "RESP:INFO;dev2;192.0.2.20;;",
-                                                        "RESP:INFO;dev1;192.0.2.11;new;2"}}));
+        UdpResponder responder(
+            UdpResponder::scripted({{"RESP:INFO;dev1;192.0.2.10;old;1", "junk", "RESP:INFO;dev2;192.0.2.20;;",
+                                     "RESP:INFO;dev1;192.0.2.11;new;2"}}));
         DeviceManager manager;
 
         const Discovery run(manager, windowMs);
@@ -270,7 +274,7 @@ private slots:
     void replyAfterTheWindowBelongsToTheNextCall()
     {
         SKIP_UNLESS_PRIVATE_NETWORK();
-        const int lateByMs = windowMs + 400;   // well after the first call's last slice
+        const int lateByMs = windowMs + 400; // well after the first call's last slice
         UdpResponder responder([lateByMs](int request, const UdpResponder::Answer &answer) {
             if (request != 0)
                 return;
@@ -282,12 +286,12 @@ private slots:
 
         const Discovery first(manager, windowMs);
         QCOMPARE(fieldsOf(first.devices), DeviceFields({{"early", "192.0.2.1", "", ""}}));
-        QTest::qWait(lateByMs);   // the late reply is queued on the socket by now
+        QTest::qWait(lateByMs); // the late reply is queued on the socket by now
 
         const Discovery second(manager, windowMs);
         QCOMPARE(responder.heard().size(), 2);
         QCOMPARE(fieldsOf(second.devices), DeviceFields({{"late", "192.0.2.2", "", ""}}));
-        QVERIFY(second.devices[0].lastSeen >= second.started);   // stamped when read, not when it arrived
+        QVERIFY(second.devices[0].lastSeen >= second.started); // stamped when read, not when it arrived
     }
 
     void eachCallSendsOneRequest()
@@ -315,7 +319,7 @@ private slots:
             for (int i = 0; i < limit + extra; ++i) {
                 answer(replyOf(i));
                 if (i % 20 == 19)
-                    QThread::msleep(1);   // the reader keeps up: no datagram is lost to a full queue
+                    QThread::msleep(1); // the reader keeps up: no datagram is lost to a full queue
             }
             answer(replyOf(0, "again"));
         });
@@ -350,7 +354,7 @@ private slots:
 
         const Discovery first(manager, 1000);
         QCOMPARE(first.devices.size(), limit);
-        QTest::qWait(20);   // the second search's devices are heard later than every one of the first
+        QTest::qWait(20); // the second search's devices are heard later than every one of the first
         const Discovery second(manager, 1000);
 
         QCOMPARE(second.devices.size(), limit);

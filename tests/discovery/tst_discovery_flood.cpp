@@ -21,15 +21,9 @@ constexpr int hangMarginMs = 2000;
 // A short pause every batch keeps the reader's queue from overflowing.
 constexpr int batchSize = 200;
 
-QString deviceId(int index)
-{
-    return QStringLiteral("dev%1").arg(index, 5, 10, QLatin1Char('0'));
-}
+QString deviceId(int index) { return QStringLiteral("dev%1").arg(index, 5, 10, QLatin1Char('0')); }
 
-QString addressOf(int index)
-{
-    return QStringLiteral("10.1.%1.%2").arg(index / 256).arg(index % 256);
-}
+QString addressOf(int index) { return QStringLiteral("10.1.%1.%2").arg(index / 256).arg(index % 256); }
 
 QByteArray replyOf(int index)
 {
@@ -40,18 +34,15 @@ QByteArray replyOf(int index)
 QByteArray junkOf(int index)
 {
     switch (index % 4) {
-    case 0:
-        return QByteArray();
+    case 0: return QByteArray();
     case 1: {
         QByteArray binary(97, '\0');
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = static_cast<char>((index * 31 + i * 7) & 0xff);
         return binary;
     }
-    case 2:
-        return QByteArray(65507, 'R');
-    default:
-        return "RESP:INFO;" + deviceId(index).toUtf8() + ";too;short";
+    case 2: return QByteArray(65507, 'R');
+    default: return "RESP:INFO;" + deviceId(index).toUtf8() + ";too;short";
     }
 }
 

@@ -66,14 +66,14 @@ private slots:
     void init()
     {
         fakeboard::reset();
-        setDeviceManagerFactory({});   // each test starts before the first search of the process
+        setDeviceManagerFactory({}); // each test starts before the first search of the process
     }
 
     void cleanup() { setDeviceManagerFactory({}); }
 
     void refreshWithOnlyTheLoopbackListsIt()
     {
-        SKIP_UNLESS_PRIVATE_NETWORK();   // ::1 is there too: IPv6 is left out
+        SKIP_UNLESS_PRIVATE_NETWORK(); // ::1 is there too: IPv6 is left out
         MainWindow window;
         MainWindowProbe w{window};
         QVERIFY(w.settle());
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(boxes[0].text, foundText + "[a]192.0.2.10,[b]192.0.2.10,[c]192.0.2.30");
         QCOMPARE(selectorItems(w), QStringList({"192.0.2.10", "192.0.2.10", "192.0.2.30"}));
         QCOMPARE(w.selector()->currentIndex(), 0);
-        QVERIFY(fakeboard::calls().empty());   // the network search never touches the board library
+        QVERIFY(fakeboard::calls().empty()); // the network search never touches the board library
     }
 
     void searchHearingNothingEmptiesTheSelector()
@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(dialog->label->text(), QString("Cancelling operation..."));
             QVERIFY(!dialog->cancelButton->isEnabled());
             QVERIFY(w.settle());
-            QTest::qWait(50);   // room for a message box that must not come
+            QTest::qWait(50); // room for a message box that must not come
         });
 
         // The window is not cut short by Cancel.
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(w.child<QPushButton>("pushButtonSearch")->isEnabled());
         QVERIFY(window.findChildren<SimpleProgressDialog *>().isEmpty());
         QVERIFY(responder.heard().isEmpty());
-        QCOMPARE(selectorItems(w), QStringList({"127.0.0.1"}));   // the list the operator had
+        QCOMPARE(selectorItems(w), QStringList({"127.0.0.1"})); // the list the operator had
 
         holder.reset();
         const QList<SeenBox> found = search(w);
@@ -276,7 +276,7 @@ private slots:
                 const QString entry = deviceEntry(i);
                 answer(("RESP:INFO;" + entry.mid(1).replace(']', ';') + ";;").toUtf8());
                 if (i % 20 == 19)
-                    QThread::msleep(1);   // the reader keeps up: no reply is lost to a full queue
+                    QThread::msleep(1); // the reader keeps up: no reply is lost to a full queue
             }
         });
         MainWindow window;

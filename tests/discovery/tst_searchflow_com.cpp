@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(selectorItems(w), QStringList({"ttyS0", "ttyS1"}));
         ports.set(portsDuringSearch);
         const std::shared_ptr<Gate> gate = ports.holdNext();
-        const auto release = qScopeGuard([gate] { gate->open(); });   // a failed check must not strand the worker
+        const auto release = qScopeGuard([gate] { gate->open(); }); // a failed check must not strand the worker
         fakeboard::clearCalls();
 
         const QList<SeenBox> boxes = answerBoxes([&] {
@@ -125,7 +125,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             gate->open();
             QVERIFY(w.settle());
-            QTest::qWait(50);   // room for a message box that must not come
+            QTest::qWait(50); // room for a message box that must not come
         });
 
         QVERIFY(boxes.isEmpty());
@@ -142,7 +142,7 @@ private slots:
         window.show();
         QVERIFY(w.settle());
         const std::shared_ptr<Gate> gate = ports.holdNext();
-        const auto release = qScopeGuard([gate] { gate->open(); });   // a failed check must not strand the worker
+        const auto release = qScopeGuard([gate] { gate->open(); }); // a failed check must not strand the worker
 
         const QList<SeenBox> boxes = answerBoxes([&] {
             w.click("pushButtonSearch");
@@ -183,7 +183,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, probed);
         QFETCH(QStringList, messages);
-        fakeboard::setResult("iolb_board_getcurframeno", 1);   // no board open here
+        fakeboard::setResult("iolb_board_getcurframeno", 1); // no board open here
         ports.set({{"ttyA", false}, {"ttyB", true}, {"ttyC", false}});
         MainWindow window;
         MainWindowProbe w{window};
@@ -192,7 +192,7 @@ private slots:
         w.selector()->setEditText("ttyA");
         QVERIFY(answerBoxes([&] { w.click("pushButtonOpen"); }).isEmpty());
         QCOMPARE(w.tabs()->count(), 1);
-        fakeboard::setResult("iolb_board_getcurframeno", 0, 0);   // board 0, ttyA, is open here now
+        fakeboard::setResult("iolb_board_getcurframeno", 0, 0); // board 0, ttyA, is open here now
         ports.set({{"ttyA", true}, {"ttyB", true}, {"ttyC", false}});
         fakeboard::clearCalls();
 

@@ -34,7 +34,7 @@ private slots:
 
         MainWindow window;
         MainWindowProbe w{window};
-        QVERIFY(w.settle());   // the refresh at start-up
+        QVERIFY(w.settle()); // the refresh at start-up
         QVERIFY2(selectorItems(w).contains(link), qPrintable(selectorItems(w).join(' ')));
         QVERIFY(answerBoxes([&] {
                     w.click("pushButtonRefresh");

@@ -77,7 +77,7 @@ void UdpResponder::run(std::promise<bool> *bound)
     QUdpSocket socket;
     const bool ok = socket.bind(QHostAddress::AnyIPv4, discovery::port,
                                 QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
-    bound->set_value(ok);   // the constructor's promise is gone after this
+    bound->set_value(ok); // the constructor's promise is gone after this
     if (!ok)
         return;
     while (!stopping) {
@@ -93,8 +93,7 @@ void UdpResponder::run(std::promise<bool> *bound)
                 request = requests.size();
                 requests.append(datagram);
             }
-            handler(request,
-                    [&](const QByteArray &reply) { return sendPersistently(socket, reply, from, fromPort); });
+            handler(request, [&](const QByteArray &reply) { return sendPersistently(socket, reply, from, fromPort); });
         }
     }
 }

@@ -20,10 +20,7 @@ using zirvo::SerialLock;
 namespace {
 
 // A device name of this test's own, so that no real port's lock is touched.
-std::string testDevice(const char *name)
-{
-    return "/dev/zirvo-lock-test-" + std::to_string(::getpid()) + "-" + name;
-}
+std::string testDevice(const char *name) { return "/dev/zirvo-lock-test-" + std::to_string(::getpid()) + "-" + name; }
 
 // A device number of this test's own: a major no driver has, this process's minor.
 dev_t testNumber(int which = 0) { return makedev(4000 + which, static_cast<unsigned>(::getpid())); }
@@ -58,7 +55,7 @@ class SerialLockTest : public QObject
 {
     Q_OBJECT
 
-    QProcess running;   // a process that runs while the tests do, and is not this one
+    QProcess running; // a process that runs while the tests do, and is not this one
 
 private slots:
     void initTestCase()
@@ -108,7 +105,7 @@ private slots:
         QCOMPARE(lines.value(0), QByteArray::number(QCoreApplication::applicationPid()));
         QCOMPARE(lines.value(1), QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8());
 
-        QVERIFY(!SerialLock::take(device, testNumber())); // a second opener, this process included
+        QVERIFY(!SerialLock::take(device, testNumber()));              // a second opener, this process included
         QVERIFY(!SerialLock::take(testDevice("alias"), testNumber())); // the same device under another name
         QVERIFY(!SerialLock::take(device, testNumber(1)));             // the name of a port held
         lock.reset();
@@ -147,7 +144,7 @@ private slots:
 
     void lockLeftInTheFolder_data()
     {
-        QTest::addColumn<QByteArray>("contents");   // {live} and {ended} stand for process ids
+        QTest::addColumn<QByteArray>("contents"); // {live} and {ended} stand for process ids
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("taken");
         QTest::newRow("owner runs") << QByteArray("{live}\n") << 0 << false;

@@ -30,7 +30,7 @@ struct Event {
 };
 
 struct State {
-    std::mutex mutex;   // everything below but the event queue
+    std::mutex mutex; // everything below but the event queue
     std::vector<fakeboard::Call> calls;
     std::map<std::string, int32_t> defaults;
     std::map<std::pair<std::string, int>, int32_t> boardDefaults;
@@ -46,7 +46,11 @@ struct State {
     bool delivering = false;
     std::thread eventThread;
 
-    State() { eventThread = std::thread([this] { runEvents(); }); eventThread.detach(); }
+    State()
+    {
+        eventThread = std::thread([this] { runEvents(); });
+        eventThread.detach();
+    }
 
     void runEvents()
     {
@@ -69,7 +73,7 @@ struct State {
 
 State &state()
 {
-    static State *instance = new State;   // never destroyed: the event thread outlives main
+    static State *instance = new State; // never destroyed: the event thread outlives main
     return *instance;
 }
 
@@ -174,12 +178,21 @@ void clearCalls()
 
 void setBoardInfo(int comno, uint8_t firmware, uint8_t cardtype)
 {
-    withBoard(comno, [&](Board &b) { b.firmware = firmware; b.cardtype = cardtype; });
+    withBoard(comno, [&](Board &b) {
+        b.firmware = firmware;
+        b.cardtype = cardtype;
+    });
 }
 
-void setFrame(int comno, uint8_t frame) { withBoard(comno, [&](Board &b) { b.frame = frame; }); }
+void setFrame(int comno, uint8_t frame)
+{
+    withBoard(comno, [&](Board &b) { b.frame = frame; });
+}
 
-void setConnected(int comno, bool connected) { withBoard(comno, [&](Board &b) { b.connected = connected; }); }
+void setConnected(int comno, bool connected)
+{
+    withBoard(comno, [&](Board &b) { b.connected = connected; });
+}
 
 void setWords(int comno, int group, uint32_t inputs, uint32_t outputs)
 {
@@ -194,7 +207,10 @@ uint32_t outputWord(int comno, int group)
     return withBoard(comno, [&](Board &b) { return b.outputs.at(group); });
 }
 
-void setPulserBusy(int comno, uint8_t busy) { withBoard(comno, [&](Board &b) { b.pulserBusy = busy; }); }
+void setPulserBusy(int comno, uint8_t busy)
+{
+    withBoard(comno, [&](Board &b) { b.pulserBusy = busy; });
+}
 
 bool hasCallback(int comno)
 {
@@ -277,8 +293,8 @@ int32_t iolb_board_getcurframeno(int16_t comno, uint8_t *frameno)
 
 int32_t iolb_board_setcallback(uint16_t comno, ZIR_VO_CALLBACK callback, void *user)
 {
-    const int32_t result = record("iolb_board_setcallback", {comno, pointerArg(reinterpret_cast<void *>(callback)),
-                                                              pointerArg(user)});
+    const int32_t result =
+        record("iolb_board_setcallback", {comno, pointerArg(reinterpret_cast<void *>(callback)), pointerArg(user)});
     // Taking the callback lock waits for a callback that is running right now.
     std::lock_guard<std::recursive_mutex> callbackLock(state().callbackMutex);
     withBoard(comno, [&](Board &b) {
@@ -335,8 +351,8 @@ int32_t iolb_board_pulser_isbusy(uint16_t comno, uint16_t bitno, uint8_t *busy)
     return result;
 }
 
-int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive, uint16_t count,
-                                uint16_t timePositive, uint16_t timeNegative, uint16_t timeFirst)
+int32_t iolb_board_pulser_pulse(uint16_t comno, uint16_t bitno, uint8_t positive, uint16_t count, uint16_t timePositive,
+                                uint16_t timeNegative, uint16_t timeFirst)
 {
     return record("iolb_board_pulser_pulse", {comno, bitno, positive, count, timePositive, timeNegative, timeFirst});
 }

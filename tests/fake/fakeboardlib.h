@@ -17,8 +17,8 @@ namespace fakeboard {
 
 struct Call {
     std::string function;
-    std::vector<long long> args;   // integer arguments in order; pointers as 0 (null) or 1
-    std::string text;              // the port text of iolb_board_open
+    std::vector<long long> args; // integer arguments in order; pointers as 0 (null) or 1
+    std::string text;            // the port text of iolb_board_open
 };
 
 // Forget all calls, scripts, board models and callbacks; wait for pending events.

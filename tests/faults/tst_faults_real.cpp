@@ -4,11 +4,11 @@
 // opened and closed under a flood of events, and sixteen boards open with a
 // seventeenth refused until one of them is closed. The window's longest stall
 // is printed, not asserted.
+#include "ledwidget.h"
 #include "loopbackport.h"
 #include "mainwindowprobe.h"
 #include "modalanswer.h"
 #include "vboardprocess.h"
-#include "ledwidget.h"
 #include "zirvo_board.h"
 #include "zirvowidget.h"
 
@@ -27,9 +27,7 @@ class StallMeter
 public:
     StallMeter()
     {
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            longest = std::max(longest, sinceLast.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [this] { longest = std::max(longest, sinceLast.restart()); });
         tick.start(10);
         sinceLast.start();
     }

@@ -16,7 +16,7 @@ namespace {
 
 QString nextFileName(const QTemporaryDir &dir)
 {
-    static quint64 counter = 0;   // a new name each time: the settings cache keys on the path
+    static quint64 counter = 0; // a new name each time: the settings cache keys on the path
     return dir.filePath(QStringLiteral("ZIRVO-%1.cfg").arg(counter++));
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Key = QPair<QString, QString>;   // context, source
+using Key = QPair<QString, QString>; // context, source
 
 QMap<Key, CatalogueEntry> byKey(const QVector<CatalogueEntry> &entries, QStringList *duplicates)
 {

@@ -7,5 +7,6 @@ QString describe(const CatalogueEntry &entry)
     };
     return QStringLiteral("%1 \"%2\" -> %3")
         .arg(entry.context, visible(entry.source),
-             entry.translated ? QLatin1Char('"') + visible(entry.chinese) + QLatin1Char('"') : QStringLiteral("(none)"));
+             entry.translated ? QLatin1Char('"') + visible(entry.chinese) + QLatin1Char('"')
+                              : QStringLiteral("(none)"));
 }

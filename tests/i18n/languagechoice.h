@@ -14,10 +14,7 @@ enum : int { Chinese = VarnTranslatorManager::ZH_CN, English = VarnTranslatorMan
 
 // The toolkit posts the language-change event to each window; the event loop
 // would deliver it next.
-inline void deliverLanguageChange()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-}
+inline void deliverLanguageChange() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); }
 
 // Switches as start-up does, without any window's selector.
 inline void switchLanguage(int language)

@@ -70,15 +70,12 @@ void TestCatalogue::compiledEntry()
 {
     QFETCH(QString, program);
     QFETCH(CatalogueEntry, entry);
-    const QString text = catalogues.value(program)->translate(entry.context.toLatin1().constData(),
-                                                                     entry.source.toUtf8().constData());
+    const QString text =
+        catalogues.value(program)->translate(entry.context.toLatin1().constData(), entry.source.toUtf8().constData());
     QCOMPARE(text, entry.translated ? entry.chinese : QString());
 }
 
-void TestCatalogue::sourceHoldsExactlyTheTable_data()
-{
-    addProgramRows();
-}
+void TestCatalogue::sourceHoldsExactlyTheTable_data() { addProgramRows(); }
 
 void TestCatalogue::sourceHoldsExactlyTheTable()
 {
@@ -91,10 +88,7 @@ void TestCatalogue::sourceHoldsExactlyTheTable()
     QVERIFY2(differences.isEmpty(), qPrintable(QString::number(differences.size()) + " differences, listed above"));
 }
 
-void TestCatalogue::compiledHoldsNoOtherEntry_data()
-{
-    addProgramRows();
-}
+void TestCatalogue::compiledHoldsNoOtherEntry_data() { addProgramRows(); }
 
 // Decompiles the .qm, so a stale or hand-edited compiled file is caught too.
 void TestCatalogue::compiledHoldsNoOtherEntry()
@@ -104,8 +98,8 @@ void TestCatalogue::compiledHoldsNoOtherEntry()
     QVERIFY(dir.isValid());
     const QString decompiled = dir.filePath(QStringLiteral("decompiled.ts"));
     QProcess lconvert;
-    lconvert.start(QStringLiteral(ZIRVO_LCONVERT), {QStringLiteral("-i"), compiledPath(program), QStringLiteral("-o"),
-                                                    decompiled});
+    lconvert.start(QStringLiteral(ZIRVO_LCONVERT),
+                   {QStringLiteral("-i"), compiledPath(program), QStringLiteral("-o"), decompiled});
     QVERIFY(lconvert.waitForFinished(30000));
     QVERIFY2(lconvert.exitCode() == 0, lconvert.readAllStandardError().constData());
 
@@ -149,7 +143,8 @@ void TestCatalogue::textOutsideTheTableHasNoTranslation()
     QFETCH(QString, program);
     QFETCH(QString, context);
     QFETCH(QString, source);
-    QCOMPARE(catalogues.value(program)->translate(context.toLatin1().constData(), source.toUtf8().constData()), QString());
+    QCOMPARE(catalogues.value(program)->translate(context.toLatin1().constData(), source.toUtf8().constData()),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

@@ -153,7 +153,7 @@ private slots:
         MainWindow window;
         MainWindowProbe probe{window};
         QVERIFY(probe.settle());
-        chooseLanguage(window, Chinese);   // hidden: neither stored nor switched
+        chooseLanguage(window, Chinese); // hidden: neither stored nor switched
         QCOMPARE(storedLanguage(), -1);
         QCOMPARE(VarnTranslatorManager::instance()->language(), VarnTranslatorManager::EN_US);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("labelLanguage"))->text(), QString("Language"));
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QString, context);
         QFETCH(QString, source);
         switchLanguage(Chinese);
-        QCOMPARE(QCoreApplication::translate("MainWindow", "Open"), QString(u8"打开"));   // Chinese is active
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Open"), QString(u8"打开")); // Chinese is active
         QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(), source.toUtf8().constData()), source);
     }
 };

@@ -42,10 +42,7 @@ class LanguageSwitchPanelTest : public QObject
     };
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(QFile::exists(catalogueBesideProgram(QStringLiteral("ZIRVOApp_Net"))));
-    }
+    void initTestCase() { QVERIFY(QFile::exists(catalogueBesideProgram(QStringLiteral("ZIRVOApp_Net")))); }
 
     void init()
     {

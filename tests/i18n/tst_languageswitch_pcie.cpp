@@ -15,10 +15,7 @@ class LanguageSwitchPcieTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(QFile::exists(catalogueBesideProgram(QStringLiteral("ZIRVOApp_PCIE"))));
-    }
+    void initTestCase() { QVERIFY(QFile::exists(catalogueBesideProgram(QStringLiteral("ZIRVOApp_PCIE")))); }
 
     void init()
     {

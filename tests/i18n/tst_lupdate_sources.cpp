@@ -128,9 +128,9 @@ void TestLupdateSources::sourcesMatchCatalogue()
 
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(QStringLiteral(ZIRVO_LUPDATE), {QStringLiteral("-silent"), QStringLiteral("-locations"),
-                                                  QStringLiteral("none"), QLatin1Char('@') + variantListing,
-                                                  QStringLiteral("-ts"), found});
+    lupdate.start(QStringLiteral(ZIRVO_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                   QLatin1Char('@') + variantListing, QStringLiteral("-ts"), found});
     QVERIFY(lupdate.waitForFinished(50000));
     const QByteArray output = lupdate.readAll();
     QVERIFY2(lupdate.exitCode() == 0, output.constData());
@@ -140,9 +140,8 @@ void TestLupdateSources::sourcesMatchCatalogue()
     QString error;
     const QVector<CatalogueEntry> inSources = readTsFile(found, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVector<CatalogueEntry> inCatalogue = readTsFile(QStringLiteral(ZIRVO_TS_DIR "/") + program
-                                                               + QStringLiteral("_zh_CN.ts"),
-                                                           &error);
+    QVector<CatalogueEntry> inCatalogue =
+        readTsFile(QStringLiteral(ZIRVO_TS_DIR "/") + program + QStringLiteral("_zh_CN.ts"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     inCatalogue.erase(std::remove_if(inCatalogue.begin(), inCatalogue.end(), catalogueOnly), inCatalogue.end());
     // "missing" names a catalogue entry no source uses; "extra" a source text the catalogue lacks.

@@ -7,9 +7,9 @@
 namespace {
 
 struct Frame {
-    bool variant;        // the #if tests a variant macro
+    bool variant; // the #if tests a variant macro
     bool parentActive;
-    bool branchTaken;    // a branch of this frame was already kept
+    bool branchTaken; // a branch of this frame was already kept
     bool active;
 };
 
@@ -64,8 +64,8 @@ QString variantSource(const QString &source, const QString &variantMacro)
         if (!frames.isEmpty() && frames.last().variant
             && (keyword == QLatin1String("elif") || keyword == QLatin1String("else"))) {
             Frame &frame = frames.last();
-            const bool holds = keyword == QLatin1String("else")
-                || variantTest(keyword, condition, variantMacro) != Test::False;
+            const bool holds =
+                keyword == QLatin1String("else") || variantTest(keyword, condition, variantMacro) != Test::False;
             frame.active = frame.parentActive && !frame.branchTaken && holds;
             frame.branchTaken = frame.branchTaken || holds;
             out.append(QString());

@@ -13,21 +13,12 @@ QString ttyPath(const BoardEndpoint &endpoint, int comno)
 
 BoardEndpoint::BoardEndpoint() = default;
 
-QStringList BoardEndpoint::serve(int comno) const
-{
-    return {QStringLiteral("--serial"), ttyPath(*this, comno)};
-}
+QStringList BoardEndpoint::serve(int comno) const { return {QStringLiteral("--serial"), ttyPath(*this, comno)}; }
 
-QByteArray BoardEndpoint::port(int comno) const
-{
-    return ttyPath(*this, comno).toUtf8();
-}
+QByteArray BoardEndpoint::port(int comno) const { return ttyPath(*this, comno).toUtf8(); }
 
 // Whoever opens the terminal shares it: there is no second connection to refuse.
-std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
-{
-    return nullptr;
-}
+std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const { return nullptr; }
 
 const int kPulserLimit = ZIRVO_MAX_PULSERS;
 const bool kPulsersNeedFirmware11 = true;

@@ -16,15 +16,9 @@ QString address(const BoardEndpoint &endpoint, int comno)
 
 BoardEndpoint::BoardEndpoint() = default;
 
-QStringList BoardEndpoint::serve(int comno) const
-{
-    return {QStringLiteral("--net"), address(*this, comno)};
-}
+QStringList BoardEndpoint::serve(int comno) const { return {QStringLiteral("--net"), address(*this, comno)}; }
 
-QByteArray BoardEndpoint::port(int comno) const
-{
-    return address(*this, comno).toUtf8();
-}
+QByteArray BoardEndpoint::port(int comno) const { return address(*this, comno).toUtf8(); }
 
 std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
 {

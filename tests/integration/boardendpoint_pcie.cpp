@@ -10,15 +10,9 @@ BoardEndpoint::BoardEndpoint()
     qputenv("ZIRVO_PCIE_DIR", dir.path().toUtf8()); // read by the library and the board
 }
 
-QStringList BoardEndpoint::serve(int comno) const
-{
-    return {QStringLiteral("--pcie"), QString::number(comno)};
-}
+QStringList BoardEndpoint::serve(int comno) const { return {QStringLiteral("--pcie"), QString::number(comno)}; }
 
-QByteArray BoardEndpoint::port(int /*comno*/) const
-{
-    return "PCIE";
-}
+QByteArray BoardEndpoint::port(int /*comno*/) const { return "PCIE"; }
 
 std::unique_ptr<QIODevice> BoardEndpoint::connectAnotherClient() const
 {

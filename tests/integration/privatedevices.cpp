@@ -31,7 +31,7 @@ bool bindFile(const QString &source, const QString &target)
 {
     QFile file(target);
     return file.open(QIODevice::WriteOnly) && (file.close(), true)
-           && ::mount(path(source).constData(), path(target).constData(), nullptr, MS_BIND, nullptr) == 0;
+        && ::mount(path(source).constData(), path(target).constData(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 // Fills the empty /dev from the old one, mounted at old.

@@ -27,8 +27,7 @@ ScriptedBoard::ScriptedBoard()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::listen(listener_, 4) == 0
+    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(listener_, 4) == 0
         && ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size) == 0)
         port_ = ntohs(address.sin_port);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -92,15 +91,12 @@ std::vector<ScriptedBoard::Payload> ScriptedBoard::boardAnswer(const Payload &re
     const uint8_t op = args.u8();
     const uint8_t seq = args.u8();
     switch (op) {
-    case kOpInfo:
-        return {answerOf(op, seq, ZIRVO_OK, {kFirmware, kCardType})};
-    case kOpFrameNo:
-        return {answerOf(op, seq, ZIRVO_OK, {0})};
+    case kOpInfo: return {answerOf(op, seq, ZIRVO_OK, {kFirmware, kCardType})};
+    case kOpFrameNo: return {answerOf(op, seq, ZIRVO_OK, {0})};
     case kOpReadIn:
     case kOpReadOut:
         return {args.u16() == 0 ? answerOf(op, seq, ZIRVO_OK, word(0)) : answerOf(op, seq, ZIRVO_ERR_BITNO)};
-    default:
-        return {answerOf(op, seq, ZIRVO_OK)};
+    default: return {answerOf(op, seq, ZIRVO_OK)};
     }
 }
 

@@ -55,7 +55,7 @@ private:
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> dropping_{false};
-    std::mutex mutex_;   // the scripts and the client descriptor
+    std::mutex mutex_; // the scripts and the client descriptor
     std::vector<std::pair<uint8_t, Script>> scripts_;
     int client_ = -1;
     std::thread thread_;

@@ -72,8 +72,17 @@ struct CallInCallback {
 };
 
 const CallInCallback callsInCallback[] = {
-    {"frame number", [] { uint8_t frame = 0; return iolb_board_getcurframeno(0, &frame); }, ZIRVO_ERR_IN_CALLBACK},
-    {"board information", [] { uint8_t a = 0, b = 0; return iolb_board_getboardinfo(0, &a, &b); },
+    {"frame number",
+     [] {
+         uint8_t frame = 0;
+         return iolb_board_getcurframeno(0, &frame);
+     },
+     ZIRVO_ERR_IN_CALLBACK},
+    {"board information",
+     [] {
+         uint8_t a = 0, b = 0;
+         return iolb_board_getboardinfo(0, &a, &b);
+     },
      ZIRVO_ERR_IN_CALLBACK},
     {"write an output", [] { return iolb_write_outbit(0, 1, 1); }, ZIRVO_ERR_IN_CALLBACK},
     {"read an output", [] { return iolb_read_outbit(0, 1); }, 0},
@@ -151,10 +160,7 @@ class BoardLibraryTest : public QObject
     VboardProcess board;
     EventLog log;
 
-    bool serve(QStringList options = {})
-    {
-        return board.start(endpoint.serve(0) + options);
-    }
+    bool serve(QStringList options = {}) { return board.start(endpoint.serve(0) + options); }
     int32_t open(int comno = 0) { return iolb_board_open(endpoint.port(comno).constData(), comno); }
 
     // Waits until the commands given so far have taken effect: an input the
@@ -414,7 +420,7 @@ private slots:
         const Event back = log.snapshot().front();
         QCOMPARE(back.inputs, 1u << 5);
         QCOMPARE(back.lastInputs, 0u);
-        QCOMPARE(int(back.frame), 1);   // the frame of the change whose event never came
+        QCOMPARE(int(back.frame), 1); // the frame of the change whose event never came
         QCOMPARE(iolb_write_outbit(0, 7, 1), ZIRVO_OK);
         QTRY_COMPARE(log.count.load(), 2);
         const Event event = log.snapshot().back();
@@ -433,7 +439,7 @@ private slots:
         QVERIFY(other);
         QCOMPARE(open(), ZIRVO_ERR_OPEN);
         other.reset();
-        int32_t opened = ZIRVO_ERR_OPEN;   // until the board has seen the other go
+        int32_t opened = ZIRVO_ERR_OPEN; // until the board has seen the other go
         QVERIFY(QTest::qWaitFor([&] { return (opened = open()) != ZIRVO_ERR_OPEN; }, 5000));
         QCOMPARE(opened, ZIRVO_OK);
         QCOMPARE(iolb_write_outbit(0, 2, 1), ZIRVO_OK);
@@ -442,7 +448,7 @@ private slots:
     void requestFaultsReachTheCaller_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<int>("first");    // the call's result while the fault lasts
+        QTest::addColumn<int>("first"); // the call's result while the fault lasts
         QTest::newRow("write failure") << "fail write 22" << int(ZIRVO_ERR_WRITE);
         QTest::newRow("not ready") << "fail write 21" << int(ZIRVO_ERR_NOT_READY);
         QTest::newRow("no answer") << "fail write none" << int(ZIRVO_ERR_WRITE_TIMEOUT);
@@ -457,7 +463,7 @@ private slots:
         board.command(fault);
         applied();
         QCOMPARE(iolb_write_outbit(0, 3, 1), first);
-        QCOMPARE(iolb_read_outbit(0, 3), 0);   // not carried out
+        QCOMPARE(iolb_read_outbit(0, 3), 0); // not carried out
         QCOMPARE(iolb_write_outbit(0, 3, 1), ZIRVO_OK);
         QCOMPARE(iolb_read_outbit(0, 3), 1);
     }
@@ -483,7 +489,7 @@ private slots:
         uint8_t firmware = 0, cardType = 0;
         QTRY_VERIFY(iolb_board_getboardinfo(0, &firmware, &cardType) == ZIRVO_OK && cardType == 8);
         QCOMPARE(int(firmware), 13);
-        QCOMPARE(iolb_write_outbit(0, 16, 1), ZIRVO_ERR_BITNO);   // 16 outputs now
+        QCOMPARE(iolb_write_outbit(0, 16, 1), ZIRVO_ERR_BITNO); // 16 outputs now
     }
 
     void boardThatQuitsIsLostAndReturnsWhenServedAgain()
@@ -564,15 +570,16 @@ private slots:
         QCOMPARE(int(frame), int(uint8_t(events[0].frame + 3)));
         QVector<QVector<uint32_t>> returned; // group, inputs, last inputs, outputs, last outputs
         for (std::size_t i = 1; i < events.size(); ++i) {
-            returned.append({events[i].group, events[i].inputs, events[i].lastInputs, events[i].outputs,
-                             events[i].lastOutputs});
+            returned.append(
+                {events[i].group, events[i].inputs, events[i].lastInputs, events[i].outputs, events[i].lastOutputs});
             QCOMPARE(events[i].frame, frame);
         }
-        QCOMPARE(returned, QVector<QVector<uint32_t>>({{4, 1u << 2, 0, 0, 0},
-                                                       {3, 0, 0, 0, 0},
-                                                       {2, 1u << 5, 0, 0, 0},
-                                                       {1, 0, 0, 0, 0},
-                                                       {0, 0, 1u << 5, 0, 0}}));
+        QCOMPARE(returned,
+                 QVector<QVector<uint32_t>>({{4, 1u << 2, 0, 0, 0},
+                                             {3, 0, 0, 0, 0},
+                                             {2, 1u << 5, 0, 0, 0},
+                                             {1, 0, 0, 0, 0},
+                                             {0, 0, 1u << 5, 0, 0}}));
     }
 
     // Events of several boards that come close together, each frame a little

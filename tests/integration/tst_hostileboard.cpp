@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(open(), ZIRVO_OK);
         std::atomic<quint32> next{1};
         board->answer(kOpReadIn, [&next](const Payload &request) {
-            const Payload answer = ScriptedBoard::answerOf(request[0], request[1], ZIRVO_OK,
-                                                           ScriptedBoard::word(next++));
+            const Payload answer =
+                ScriptedBoard::answerOf(request[0], request[1], ZIRVO_OK, ScriptedBoard::word(next++));
             return std::vector<Payload>{answer, answer};
         });
         for (quint32 read = 1; read <= 300; ++read)

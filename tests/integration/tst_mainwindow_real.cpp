@@ -33,7 +33,10 @@ class MainWindowRealTest : public QObject
         auto *layout = panel->findChild<QGridLayout *>(QString::fromLatin1(grid));
         return qobject_cast<LedWidget *>(layout->itemAtPosition(i / 8, i % 8)->widget());
     }
-    static bool lit(ZIRVOWidget *panel, const char *grid, int i) { return lamp(panel, grid, i)->ledButton->isChecked(); }
+    static bool lit(ZIRVOWidget *panel, const char *grid, int i)
+    {
+        return lamp(panel, grid, i)->ledButton->isChecked();
+    }
     static QString field(ZIRVOWidget *panel, const char *name)
     {
         return panel->findChild<QLineEdit *>(QString::fromLatin1(name))->text();

@@ -83,7 +83,7 @@ struct OtherTerminal {
     {
         termios now{};
         return ::tcgetattr(slave, &now) == 0 && now.c_lflag == settings.c_lflag && now.c_iflag == settings.c_iflag
-               && now.c_oflag == settings.c_oflag && now.c_cflag == settings.c_cflag;
+            && now.c_oflag == settings.c_oflag && now.c_cflag == settings.c_cflag;
     }
 };
 
@@ -95,8 +95,8 @@ class SerialPortTest : public QObject
 
     QTemporaryDir dir;
     VboardProcess board;
-    QString link;       // where the board is served
-    QString terminal;   // the board's pseudo-terminal
+    QString link;     // where the board is served
+    QString terminal; // the board's pseudo-terminal
 
     // Serves a board at link and places its terminal in /dev as placedName.
     bool serve()
@@ -140,7 +140,7 @@ private slots:
     void secondOpenerIsRefused_data()
     {
         QTest::addColumn<QString>("port");
-        QTest::addColumn<bool>("library");   // else a serial tool of the toolkit
+        QTest::addColumn<bool>("library"); // else a serial tool of the toolkit
         // clang-format off
         QTest::newRow("this library, another number") << placedName << true;
         QTest::newRow("this library, the port's path") << "/dev/" + placedName << true;

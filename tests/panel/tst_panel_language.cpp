@@ -25,10 +25,7 @@ private:
     QTranslator chinese;
 };
 
-void TestPanelLanguage::init()
-{
-    fakeboard::reset();
-}
+void TestPanelLanguage::init() { fakeboard::reset(); }
 
 void TestPanelLanguage::cleanup()
 {
@@ -95,7 +92,7 @@ void TestPanelLanguage::languageChangeKeepsFieldContents()
     for (const QString &name : fieldNames)
         after << probe.text(qPrintable(name));
     QCOMPARE(after, before);
-    QCOMPARE(probe.text("lineEditCardType"), QStringLiteral("Unknown"));   // shown once, not re-read
+    QCOMPARE(probe.text("lineEditCardType"), QStringLiteral("Unknown")); // shown once, not re-read
     QCOMPARE(probe.child<QLabel>("labelGroupNo")->text(), QStringLiteral("组号:"));
     QCOMPARE(probe.child<QLabel>("label_6")->text(), QStringLiteral("ms"));
     QTEST(probe.child<QPushButton>("pushButtonCycleOutput")->text(), "loopCaption");

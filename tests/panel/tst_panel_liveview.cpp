@@ -49,10 +49,7 @@ private slots:
     void eventsAfterThePanelIsGoneNeverTouchIt();
 };
 
-void TestPanelLiveView::init()
-{
-    fakeboard::reset();
-}
+void TestPanelLiveView::init() { fakeboard::reset(); }
 
 void TestPanelLiveView::metaObjectHasTheSignalAndSlotsInOrder()
 {
@@ -76,9 +73,9 @@ void TestPanelLiveView::constructionTalksToTheBoardInOrder()
     fakeboard::setWords(3, 0, 0x5, 0xA);
     fakeboard::setFrame(3, 42);
     auto panel = openPanel(3);
-    QCOMPARE(callNames(), (QStringList{"iolb_board_setcallback", "iolb_board_getboardinfo", "iolb_read_inport",
-                                        "iolb_read_outport", "iolb_board_getcurframeno", "iolb_board_isconnected",
-                                        "iolb_board_isconnected"}));
+    QCOMPARE(callNames(),
+             (QStringList{"iolb_board_setcallback", "iolb_board_getboardinfo", "iolb_read_inport", "iolb_read_outport",
+                          "iolb_board_getcurframeno", "iolb_board_isconnected", "iolb_board_isconnected"}));
     QCOMPARE(argsOf("iolb_board_setcallback").first(), (QList<long long>{3, 1, 1}));
     QCOMPARE(argsOf("iolb_read_inport").first(), (QList<long long>{3, 0}));
     QVERIFY(fakeboard::hasCallback(3));
@@ -186,7 +183,7 @@ void TestPanelLiveView::burstOfEventsGivesOneRepaintOfTheLast()
     QCOMPARE(frameChanges.count(), 1);
     QCOMPARE(probe.inputLamps(), 0x500u);
     QCOMPARE(probe.outputLamps(), 0xFu);
-    QVERIFY(fakeboard::callsOf("iolb_read_inport").size() == 1);   // the repaint reads nothing
+    QVERIFY(fakeboard::callsOf("iolb_read_inport").size() == 1); // the repaint reads nothing
 }
 
 // An event of another group brings its frame number but leaves the lamps,
@@ -454,7 +451,7 @@ void TestPanelLiveView::eventsAfterThePanelIsGoneNeverTouchIt()
     QTest::qWait(30);
     for (int i = 0; i < 20; ++i)
         fakeboard::fireEvent(0, 0, 1, 1, 0, 0, 1);
-    fakeboard::flushEvents();   // these wait in the panel's event queue
+    fakeboard::flushEvents(); // these wait in the panel's event queue
     panel.reset();
     QTest::qWait(30);
     stop = true;

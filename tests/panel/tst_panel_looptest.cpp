@@ -69,7 +69,7 @@ void TestPanelLoopTest::stepsToggleOutputsInOrderAndWrap()
     QCOMPARE(writes.size(), steps);
     for (int step = 0; step < steps; ++step) {
         const int line = step % outputs;
-        const int level = (step / outputs) % 2 == 0 ? 1 : 0;   // the fake keeps what was written
+        const int level = (step / outputs) % 2 == 0 ? 1 : 0; // the fake keeps what was written
         QCOMPARE(reads[step], (QList<long long>{0, line}));
         QCOMPARE(writes[step], (QList<long long>{0, line, level}));
     }

@@ -12,10 +12,7 @@
 
 namespace {
 
-bool pcieProgram()
-{
-    return appProgramName() == QLatin1String("ZIRVOApp_PCIE");
-}
+bool pcieProgram() { return appProgramName() == QLatin1String("ZIRVOApp_PCIE"); }
 
 } // namespace
 
@@ -310,9 +307,9 @@ void TestPanelPulser::firmwareCondition()
     panel->show();
     PanelProbe probe{*panel};
     QCOMPARE(probe.child("label_Pusler_Note")->isVisible(), !supported);
-    for (const char *name : {"pushButtonPulserStart", "pushButtonPulserStop", "lineEditPulserComno",
-                             "checkBoxPulserPN", "lineEditPulserCount", "lineEditPulserPosTime",
-                             "lineEditPulserNegTime", "lineEditPulserPreTime"})
+    for (const char *name :
+         {"pushButtonPulserStart", "pushButtonPulserStop", "lineEditPulserComno", "checkBoxPulserPN",
+          "lineEditPulserCount", "lineEditPulserPosTime", "lineEditPulserNegTime", "lineEditPulserPreTime"})
         QVERIFY2(probe.child(name)->isEnabled() == supported, name);
     const QString title = pcieProgram() ? QStringLiteral("Pulse Generator (up to 32 units)")
                                         : QStringLiteral("Pulse Generator (up to 8)");
@@ -374,12 +371,12 @@ void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
 
     box->click();
     QCOMPARE(listsVisible(), 1);
-    box->click();   // no delayed output requested yet: nothing to switch off
+    box->click(); // no delayed output requested yet: nothing to switch off
     QCOMPARE(listsVisible(), 0);
     QCOMPARE(outputZeroWrites(), 0);
 
     box->click();
-    probe.pressOn(probe.output(0)->ledButton);   // delayed output requested
+    probe.pressOn(probe.output(0)->ledButton); // delayed output requested
     box->click();
     QCOMPARE(outputZeroWrites(), 1);
     box->click();
@@ -387,7 +384,7 @@ void TestPanelPulser::tickingShowsTheListsAndUntickingSwitchesDelayedOutputOff()
     QCOMPARE(outputZeroWrites(), 2);
 
     box->click();
-    probe.pressOn(probe.output(0)->ledButton);   // switched off by its lamp: mark cleared
+    probe.pressOn(probe.output(0)->ledButton); // switched off by its lamp: mark cleared
     QCOMPARE(outputZeroWrites(), 3);
     QVERIFY(!probe.output(0)->ledButton->isChecked());
     box->click();

@@ -35,8 +35,7 @@ bool save(QWidget &window, const QString &path)
     QTest::qWait(1500); // a few input changes and connection polls
     const QPixmap shot = window.screen()->grabWindow(window.winId());
     const bool saved = shot.save(path);
-    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path), shot.width(),
-                shot.height());
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path), shot.width(), shot.height());
     return saved;
 }
 
@@ -46,8 +45,7 @@ bool saveWidget(QWidget &widget, const QString &path)
     QTest::qWait(1500);
     const QPixmap shot = widget.grab();
     const bool saved = shot.save(path);
-    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path), shot.width(),
-                shot.height());
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path), shot.width(), shot.height());
     return saved;
 }
 
@@ -79,8 +77,8 @@ int main(int argc, char *argv[])
 
     const quint16 port = freeLoopbackPort();
     VboardProcess board;
-    if (!board.start({"--net", QStringLiteral("127.0.0.1:%1").arg(port), "--inputs", "random", "--rate", "200",
-                      "--loopback"})) {
+    if (!board.start(
+            {"--net", QStringLiteral("127.0.0.1:%1").arg(port), "--inputs", "random", "--rate", "200", "--loopback"})) {
         std::fprintf(stderr, "the virtual board did not start\n");
         return 1;
     }

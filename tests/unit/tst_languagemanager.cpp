@@ -33,10 +33,7 @@ private slots:
             QFile::remove(inProgramDir(file));
     }
 
-    void cleanup()
-    {
-        initTestCase();
-    }
+    void cleanup() { initTestCase(); }
 
     void startsWithoutLanguage()
     {
@@ -73,10 +70,10 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(open(), QString("Open-a"));
 
-        manager->setLanguage(VarnTranslatorManager::ZH_CN);   // same language: nothing happens
+        manager->setLanguage(VarnTranslatorManager::ZH_CN); // same language: nothing happens
         QCOMPARE(changed.count(), 1);
 
-        manager->setLanguage(VarnTranslatorManager::EN_US);   // no English catalogue: no signal
+        manager->setLanguage(VarnTranslatorManager::EN_US); // no English catalogue: no signal
         QCOMPARE(changed.count(), 1);
         QCOMPARE(manager->language(), VarnTranslatorManager::EN_US);
         QCOMPARE(open(), QString("Open"));
@@ -98,7 +95,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(open(), QString("Open-b"));
         const auto loaders = manager->findChildren<QTranslator *>();
-        QCOMPARE(loaders.size(), 3);   // the broken file keeps an uninstalled loader; links are skipped
+        QCOMPARE(loaders.size(), 3); // the broken file keeps an uninstalled loader; links are skipped
 
         manager->setLanguage(VarnTranslatorManager::EN_US);
         QCOMPARE(manager->findChildren<QTranslator *>().size(), 0);

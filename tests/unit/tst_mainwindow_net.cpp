@@ -52,7 +52,7 @@ private slots:
         MainWindowProbe w{window};
         QVERIFY(w.settle());
         QCOMPARE(w.page(), 0);
-        QCOMPARE(window.windowTitle(), QString("ZIRVO AppVer:6.25.301.1"));   // the fake carries no version
+        QCOMPARE(window.windowTitle(), QString("ZIRVO AppVer:6.25.301.1")); // the fake carries no version
         QCOMPARE(window.size(), QSize(850, 570));
         QCOMPARE(w.tabs()->count(), 0);
         QVERIFY(!QFile::exists(settingsFilePath()));

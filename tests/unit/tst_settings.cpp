@@ -32,7 +32,8 @@ private slots:
 
     void pathIsConfigDirectoryOfTheProgram()
     {
-        QCOMPARE(settingsFilePath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/ZIRVO.cfg");
+        QCOMPARE(settingsFilePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/ZIRVO.cfg");
         QVERIFY(settingsFilePath().contains(QCoreApplication::applicationName()));
     }
 

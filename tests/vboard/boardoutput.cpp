@@ -9,10 +9,12 @@
 QStringList BoardOutput::take(const QString &prefix, int count, int timeoutMs)
 {
     // The outcome shows in how many lines came.
-    [[maybe_unused]] const bool came = QTest::qWaitFor([&] {
-        read();
-        return countOf(prefix) >= count;
-    }, timeoutMs);
+    [[maybe_unused]] const bool came = QTest::qWaitFor(
+        [&] {
+            read();
+            return countOf(prefix) >= count;
+        },
+        timeoutMs);
     read();
     QStringList found;
     for (auto line = lines_.begin(); line != lines_.end();) {

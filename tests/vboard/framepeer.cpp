@@ -21,10 +21,7 @@ QByteArray FramePeer::frame(const std::vector<uint8_t> &payload)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-void FramePeer::send(const std::vector<uint8_t> &payload)
-{
-    write_(frame(payload));
-}
+void FramePeer::send(const std::vector<uint8_t> &payload) { write_(frame(payload)); }
 
 void FramePeer::feed(const QByteArray &bytes)
 {
@@ -62,16 +59,18 @@ std::vector<uint8_t> FramePeer::request(const PayloadWriter &request, int timeou
     send(payload);
     std::vector<uint8_t> reply;
     // The outcome is in reply: empty when none came in time.
-    [[maybe_unused]] const bool answered = QTest::qWaitFor([&] {
-        for (int i = 0; i < replies_.size(); ++i) {
-            if (replies_[i].size() >= 2 && replies_[i][0] == op && replies_[i][1] == seq) {
-                reply.assign(replies_[i].begin() + 2, replies_[i].end());
-                replies_.removeAt(i);
-                return true;
+    [[maybe_unused]] const bool answered = QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < replies_.size(); ++i) {
+                if (replies_[i].size() >= 2 && replies_[i][0] == op && replies_[i][1] == seq) {
+                    reply.assign(replies_[i].begin() + 2, replies_[i].end());
+                    replies_.removeAt(i);
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
     return reply;
 }
 
@@ -80,7 +79,4 @@ bool FramePeer::waitForEvents(int count, int timeoutMs)
     return QTest::qWaitFor([&] { return events_.size() >= count; }, timeoutMs);
 }
 
-QList<BoardEvent> FramePeer::takeEvents()
-{
-    return std::exchange(events_, {});
-}
+QList<BoardEvent> FramePeer::takeEvents() { return std::exchange(events_, {}); }

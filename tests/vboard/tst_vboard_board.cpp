@@ -52,10 +52,7 @@ class VboardBoardTest : public QObject
     FramePeer *connectPeer() { return FramePeer::onDevice(connectSocket()); }
 
     // Lets every byte in flight arrive: a ping's reply comes after them.
-    static void settle(FramePeer *peer, uint8_t seq)
-    {
-        QCOMPARE(peer->request(req(kOpPing, seq)), Bytes{0});
-    }
+    static void settle(FramePeer *peer, uint8_t seq) { QCOMPARE(peer->request(req(kOpPing, seq)), Bytes{0}); }
 
 private slots:
     void cleanup()
@@ -69,7 +66,7 @@ private slots:
     {
         QTest::addColumn<QString>("firmware");
         QTest::addColumn<Bytes>("request");
-        QTest::addColumn<Bytes>("reply");   // result code and values
+        QTest::addColumn<Bytes>("reply"); // result code and values
         // A card of type 255: 160 inputs and outputs in 5 groups.
         // clang-format off
         QTest::newRow("ping") << "11" << Bytes{kOpPing, 1} << Bytes{0};
@@ -113,7 +110,7 @@ private slots:
         for (std::size_t i = 2; i < request.size(); ++i)
             writer.u8(request[i]);
         QCOMPARE(peer->request(writer), reply);
-        QCOMPARE(peer->eventCount(), 0);   // none of these changes a line
+        QCOMPARE(peer->eventCount(), 0); // none of these changes a line
     }
 
     // The event carries the group's words after and before the change and the
@@ -194,12 +191,12 @@ private slots:
         QVERIFY(peer->waitForEvents(1));
         settle(peer, 2);
         const QList<BoardEvent> events = peer->takeEvents();
-        QCOMPARE(events.size(), 1);   // output and input change in one event
+        QCOMPARE(events.size(), 1); // output and input change in one event
         QCOMPARE(events[0].inputs, inputs);
         QCOMPARE(events[0].outputs, outputs);
         QCOMPARE(events[0].lastInputs, 0u);
-        QCOMPARE(peer->request(req(kOpReadIn, 3).u16(0)), (Bytes{0, uint8_t(inputs), uint8_t(inputs >> 8),
-                                                                 uint8_t(inputs >> 16), uint8_t(inputs >> 24)}));
+        QCOMPARE(peer->request(req(kOpReadIn, 3).u16(0)),
+                 (Bytes{0, uint8_t(inputs), uint8_t(inputs >> 8), uint8_t(inputs >> 16), uint8_t(inputs >> 24)}));
     }
 
     void inputCommandSendsEvent()
@@ -214,13 +211,15 @@ private slots:
         QCOMPARE(event.lastInputs, 0x0u);
         QCOMPARE(event.frame, uint8_t(1));
 
-        board_->command("input 32 1");   // a 32-input board has no line 32
+        board_->command("input 32 1"); // a 32-input board has no line 32
         board_->command("bogus");
         QByteArray errors;
-        QVERIFY(QTest::qWaitFor([&] {
-            errors += board_->standardError();
-            return errors.count('\n') >= 2;
-        }, 3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                errors += board_->standardError();
+                return errors.count('\n') >= 2;
+            },
+            3000));
         settle(peer, 2);
         QCOMPARE(peer->eventCount(), 0);
         QCOMPARE(peer->request(req(kOpReadIn, 3).u16(0)), (Bytes{0, 4, 0, 0, 0}));
@@ -261,12 +260,12 @@ private slots:
         board_->command("input 0 1");
         QVERIFY(peer.waitForEvents(1));
         QCOMPARE(peer.request(req(kOpPing, 2)), Bytes{0});
-        const int frames = 2 * 7 + 25;   // the replies to both pings and the event
+        const int frames = 2 * 7 + 25; // the replies to both pings and the event
         QCOMPARE(received.size(), frames + 500 + 25 / 2);
         const QList<BoardEvent> events = peer.takeEvents();
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].inputs, 0x1u);
-        QCOMPARE(events[0].frame, uint8_t(1));   // the cut frame counted nothing
+        QCOMPARE(events[0].frame, uint8_t(1)); // the cut frame counted nothing
     }
 
     void dropRefusesThenAcceptsAgain()
@@ -282,11 +281,13 @@ private slots:
         QVERIFY(!refused.waitForConnected(1000));
         QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
 
-        QVERIFY(QTest::qWaitFor([&] {
-            QTcpSocket again;
-            again.connectToHost(QHostAddress::LocalHost, board_->netPort());
-            return again.waitForConnected(200);
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTcpSocket again;
+                again.connectToHost(QHostAddress::LocalHost, board_->netPort());
+                return again.waitForConnected(200);
+            },
+            5000));
         FramePeer *peer = connectPeer();
         QCOMPARE(peer->request(req(kOpInfo, 1)), (Bytes{0, 12, 7}));
     }
@@ -298,9 +299,9 @@ private slots:
         QVERIFY(startBoard());
         FramePeer *peer = connectPeer();
         board_->command("slow 2000");
-        QTest::qWait(200);   // standard input and the socket are separate paths
+        QTest::qWait(200); // standard input and the socket are separate paths
         peer->send(req(kOpPing, 2).bytes());
-        QTest::qWait(200);   // the socket sends once the event loop runs
+        QTest::qWait(200); // the socket sends once the event loop runs
         board_->command("slow 0");
         QTest::qWait(200);
         QCOMPARE(peer->request(req(kOpPing, 3), 300), Bytes{});
@@ -326,7 +327,7 @@ private slots:
         const uint32_t idle = positive ? 0x0 : 0x8;
         QCOMPARE(peer->request(pulse(1, 3, positive, 3, 40, 40, 30)), Bytes{0});
         QCOMPARE(peer->request(req(kOpPulserBusy, 2).u16(3)), (Bytes{0, 1}));
-        const int expected = positive ? 6 : 7;   // negative idles high: one more event at the start
+        const int expected = positive ? 6 : 7; // negative idles high: one more event at the start
         QVERIFY(peer->waitForEvents(expected, 5000));
         QVERIFY(QTest::qWaitFor([&] { return peer->request(req(kOpPulserBusy, 3).u16(3)) == Bytes{0, 0}; }, 3000));
         const QList<BoardEvent> events = peer->takeEvents();
@@ -389,7 +390,7 @@ private slots:
     void inputGenerator()
     {
         QFETCH(QString, pattern);
-        QVERIFY(startBoard({"--inputs", pattern, "--rate", "2000", "--card-type", "8"}));   // 16 inputs
+        QVERIFY(startBoard({"--inputs", pattern, "--rate", "2000", "--card-type", "8"})); // 16 inputs
         FramePeer *peer = connectPeer();
         QVERIFY(peer->waitForEvents(300, 5000));
         const QList<BoardEvent> events = peer->takeEvents();
@@ -416,14 +417,16 @@ private slots:
         FramePeer *peer = connectPeer();
         QList<BoardEvent> events;
         int entered = -1;
-        QVERIFY(QTest::qWaitFor([&] {
-            events += peer->takeEvents();
-            for (int i = 1; i < events.size() && entered < 0; ++i) {
-                if (events[i].group == 1 && events[i].inputs == 0x1)
-                    entered = i;
-            }
-            return entered > 0;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                events += peer->takeEvents();
+                for (int i = 1; i < events.size() && entered < 0; ++i) {
+                    if (events[i].group == 1 && events[i].inputs == 0x1)
+                        entered = i;
+                }
+                return entered > 0;
+            },
+            5000));
         const BoardEvent left = events[entered - 1];
         QCOMPARE(left.group, uint16_t(0));
         QCOMPARE(left.lastInputs, 0x80000000u);

@@ -34,22 +34,44 @@ private slots:
     {
         QByteArray output;
         QCOMPARE(runVboard({"--help"}, &output), 0);
-        for (const char *option : {"--net", "--discovery", "--serial", "--pcie", "--card-type", "--firmware",
-                                   "--inputs", "--rate", "--loopback", "--latency", "--jitter", "--baud",
-                                   "--exclusive", "--script", "--keep-running"})
+        for (const char *option :
+             {"--net", "--discovery", "--serial", "--pcie", "--card-type", "--firmware", "--inputs", "--rate",
+              "--loopback", "--latency", "--jitter", "--baud", "--exclusive", "--script", "--keep-running"})
             QVERIFY2(output.contains(option), option);
         for (const char *setting : {"card-type=CODE", "firmware=N", "inputs=PATTERN", "rate=HZ", "loopback[=on|off]",
                                     "latency=MS", "jitter=MS", "baud=RATE", "exclusive[=on|off]"})
             QVERIFY2(output.contains(setting), setting);
-        for (const char *command :
-             {"input LINE 0|1", "drop SECONDS", "slow MS", "garbage N", "cut", "mute", "unmute", "reset",
-              "identity CARD FIRMWARE", "fail OP CODE|none [N]", "fail off", "refuse-open CODE [N]",
-              "refuse-open off", "exclusive on|off", "lose N", "duplicate N", "swap", "frame-jump N",
-              "latency MS [JITTER]", "baud RATE", "discovery reply TEXT", "discovery malformed",
-              "discovery duplicate N", "discovery delay MS", "discovery off", "discovery on", "status", "log on|off",
-              "quit"})
+        for (const char *command : {"input LINE 0|1",
+                                    "drop SECONDS",
+                                    "slow MS",
+                                    "garbage N",
+                                    "cut",
+                                    "mute",
+                                    "unmute",
+                                    "reset",
+                                    "identity CARD FIRMWARE",
+                                    "fail OP CODE|none [N]",
+                                    "fail off",
+                                    "refuse-open CODE [N]",
+                                    "refuse-open off",
+                                    "exclusive on|off",
+                                    "lose N",
+                                    "duplicate N",
+                                    "swap",
+                                    "frame-jump N",
+                                    "latency MS [JITTER]",
+                                    "baud RATE",
+                                    "discovery reply TEXT",
+                                    "discovery malformed",
+                                    "discovery duplicate N",
+                                    "discovery delay MS",
+                                    "discovery off",
+                                    "discovery on",
+                                    "status",
+                                    "log on|off",
+                                    "quit"})
             QVERIFY2(hasExample(QString::fromUtf8(output), command), command);
-        QVERIFY(output.contains("result 2 (ZIRVO_ERR_OPEN"));   // the code a busy board gives
+        QVERIFY(output.contains("result 2 (ZIRVO_ERR_OPEN")); // the code a busy board gives
     }
 
     void badCommandLine_data()

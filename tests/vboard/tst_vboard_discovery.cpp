@@ -67,7 +67,8 @@ private slots:
     {
         VboardProcess board;
         QVERIFY(board.start({"--net", "127.0.0.1:0", "--net", "127.0.0.2:0", "--pcie", "7", "--discovery",
-                             "--card-type", "255", "--firmware", "9"}, 4));
+                             "--card-type", "255", "--firmware", "9"},
+                            4));
         QCOMPARE(board.readyLines().last(), QString("ready discovery 23456"));
         client_.writeDatagram(kRequest, QHostAddress::LocalHost, kDiscoveryPort);
         QList<QByteArray> expected{replyFor(board, 0, "I/O_MAXADC", 9), replyFor(board, 1, "I/O_MAXADC", 9)};
@@ -84,7 +85,7 @@ private slots:
             client_.writeDatagram(other, QHostAddress::LocalHost, kDiscoveryPort);
         QCOMPARE(collect(client_, 300), QList<QByteArray>{});
         client_.writeDatagram(kRequest, QHostAddress::LocalHost, kDiscoveryPort);
-        QCOMPARE(collect(client_, 500), QList<QByteArray>{replyFor(board, 0, "99", 12)});   // unknown type: its code
+        QCOMPARE(collect(client_, 500), QList<QByteArray>{replyFor(board, 0, "99", 12)}); // unknown type: its code
     }
 
     // Several boards share the port and all hear a broadcast.
@@ -104,7 +105,7 @@ private slots:
     void scriptedReplies_data()
     {
         QTest::addColumn<QStringList>("commands");
-        QTest::addColumn<QStringList>("replies");   // BOARD stands for the board's own reply
+        QTest::addColumn<QStringList>("replies"); // BOARD stands for the board's own reply
         const QString own = "BOARD";
         // clang-format off
         QTest::newRow("own reply") << QStringList{} << QStringList{own};

@@ -110,10 +110,12 @@ class VboardFaultsTest : public QObject
     {
         QByteArray errors;
         // The caller checks what came.
-        [[maybe_unused]] const bool came = QTest::qWaitFor([&] {
-            errors += board_->standardError();
-            return errors.count('\n') >= lines;
-        }, 3000);
+        [[maybe_unused]] const bool came = QTest::qWaitFor(
+            [&] {
+                errors += board_->standardError();
+                return errors.count('\n') >= lines;
+            },
+            3000);
         return errors;
     }
 
@@ -136,7 +138,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<BytesList>("requests");
-        QTest::addColumn<BytesList>("replies");   // result and values; empty: no answer
+        QTest::addColumn<BytesList>("replies"); // result and values; empty: no answer
         const Bytes write{kOpWriteOutBit, 0, 3, 0, 1};
         const Bytes readIn{kOpReadIn, 0, 0, 0};
         const Bytes ping{kOpPing, 0};
@@ -190,8 +192,8 @@ private slots:
     void eventFaults_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QList<int>>("frames");   // of the events that come, in order
-        QTest::addColumn<QList<int>>("inputs");   // their input words
+        QTest::addColumn<QList<int>>("frames"); // of the events that come, in order
+        QTest::addColumn<QList<int>>("inputs"); // their input words
         // clang-format off
         QTest::newRow("none") << "" << QList<int>{1, 2, 3, 4} << QList<int>{0x1, 0x3, 0x7, 0xF};
         QTest::newRow("lose 2") << "lose 2" << QList<int>{3, 4} << QList<int>{0x7, 0xF};
@@ -250,7 +252,7 @@ private slots:
         QVERIFY(apply("input 1 1"));
         QVERIFY(peer->waitForEvents(1));
         const BoardEvent event = peer->takeEvents().first();
-        QCOMPARE(event.frame, uint8_t(2));   // the one made while mute is missing
+        QCOMPARE(event.frame, uint8_t(2)); // the one made while mute is missing
         QCOMPARE(event.lastInputs, 0x1u);
     }
 
@@ -268,7 +270,7 @@ private slots:
         QVERIFY(apply("reset"));
         peer->takeEvents();
 
-        QTest::qWait(400);   // a running generator would have switched its line by now
+        QTest::qWait(400); // a running generator would have switched its line by now
         QCOMPARE(peer->eventCount(), 0);
         QCOMPARE(peer->request(req(kOpReadOut, 5).u16(0)), (Bytes{0, 0, 0, 0, 0}));
         QCOMPARE(peer->request(req(kOpReadOut, 6).u16(1)), (Bytes{0, 0, 0, 0, 0}));
@@ -290,7 +292,7 @@ private slots:
         QVERIFY(startBoard({"--net", "127.0.0.1:0"}));
         FramePeer *peer = FramePeer::onDevice(openNet());
         QCOMPARE(peer->request(req(kOpInfo, 1)), (Bytes{0, 12, 7}));
-        QVERIFY(apply("identity 8 10"));   // 16 inputs and outputs
+        QVERIFY(apply("identity 8 10")); // 16 inputs and outputs
         QCOMPARE(peer->request(req(kOpInfo, 2)), (Bytes{0, 10, 8}));
         QCOMPARE(peer->request(req(kOpWriteOutBit, 3).u16(16).u8(1)), Bytes{16});
         QCOMPARE(peer->request(req(kOpWriteOutBit, 4).u16(15).u8(1)), Bytes{0});
@@ -304,7 +306,7 @@ private slots:
     void secondClientIsRefusedAsInUse_data()
     {
         QTest::addColumn<QString>("transport");
-        QTest::addColumn<QString>("setting");   // an option, or a command once running
+        QTest::addColumn<QString>("setting"); // an option, or a command once running
         // clang-format off
         QTest::newRow("network, option") << "net" << "--exclusive";
         QTest::newRow("network, command") << "net" << "exclusive on";
@@ -398,7 +400,8 @@ private slots:
             arguments << "--net"
                       << QString("127.0.0.1:0,card-type=%1,firmware=%2,%3").arg(cardTypes[i % 8]).arg(i).arg(inputs);
         }
-        arguments << "--net" << "127.0.0.1:0";
+        arguments << "--net"
+                  << "127.0.0.1:0";
         QVERIFY(startBoard(arguments, boards));
         QList<FramePeer *> peers;
         for (int i = 0; i < boards; ++i)
@@ -456,7 +459,7 @@ private slots:
         QCOMPARE(all.size(), 3);
         QCOMPARE(BoardOutput::fields(all[2]).value("board"), QString("pcie:2"));
 
-        board_->command("baud 9600");   // means nothing to these boards: passed over
+        board_->command("baud 9600"); // means nothing to these boards: passed over
         board_->command("@9 status");
         board_->command("@" + a + " baud 9600");
         const QByteArray errors = errorsWhen(2);

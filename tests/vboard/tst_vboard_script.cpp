@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(events[0].inputs, 0x8u);
         QCOMPARE(events[0].frame, uint8_t(1));
         QCOMPARE(events[1].inputs, 0x38u);
-        QCOMPARE(events[1].frame, uint8_t(3));   // the one made while mute never came
+        QCOMPARE(events[1].frame, uint8_t(3)); // the one made while mute never came
         BoardOutput output(board);
         const QStringList status = output.take("status ", 1);
         QCOMPARE(status.size(), 1);

@@ -85,7 +85,7 @@ private slots:
     {
         QVERIFY(startBoard({"--net", "127.0.0.1:0", "--inputs", "count", "--rate", "200000"}));
         QTcpSocket socket;
-        socket.setReadBufferSize(4096);   // what the system holds for it fills up too
+        socket.setReadBufferSize(4096); // what the system holds for it fills up too
         socket.connectToHost(QHostAddress::LocalHost, board_->netPort());
         QVERIFY(socket.waitForConnected(3000));
         QTest::qWait(1000);
@@ -100,10 +100,12 @@ private slots:
 
         socket.setReadBufferSize(0);
         FramePeer peer([&socket](const QByteArray &bytes) { socket.write(bytes); });
-        QVERIFY(QTest::qWaitFor([&] {
-            feed(&peer, &socket);
-            return peer.replySequence().size() >= requests;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                feed(&peer, &socket);
+                return peer.replySequence().size() >= requests;
+            },
+            20000));
         QList<uint8_t> expected;
         for (int seq = 1; seq <= requests; ++seq)
             expected << uint8_t(seq);
@@ -135,7 +137,7 @@ private slots:
             burst += FramePeer::frame(PayloadWriter(kOpPing, static_cast<uint8_t>(i)).bytes());
         socket.write(burst);
         QTest::qWait(1000);
-        QVERIFY(socket.bytesToWrite() > 0);   // the board stopped taking them
+        QVERIFY(socket.bytesToWrite() > 0); // the board stopped taking them
 
         socket.setReadBufferSize(0);
         FramePeer peer([&socket](const QByteArray &bytes) { socket.write(bytes); });

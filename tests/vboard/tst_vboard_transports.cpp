@@ -101,7 +101,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tmp_.isValid());
-        pcieDir_ = tmp_.filePath("pcie/boards");   // not there yet: the board creates it
+        pcieDir_ = tmp_.filePath("pcie/boards"); // not there yet: the board creates it
         qputenv("ZIRVO_PCIE_DIR", QFile::encodeName(pcieDir_));
     }
 
@@ -118,7 +118,7 @@ private slots:
         FramePeer *peer = FramePeer::onDevice(&socket);
         QCOMPARE(peer->request(req(kOpInfo, 1)), (Bytes{0, 12, 8}));
         QCOMPARE(peer->request(req(kOpWriteOutBit, 2).u16(15).u8(1)), Bytes{0});
-        QCOMPARE(peer->request(req(kOpWriteOutBit, 3).u16(16).u8(1)), Bytes{16});   // 16 outputs
+        QCOMPARE(peer->request(req(kOpWriteOutBit, 3).u16(16).u8(1)), Bytes{16}); // 16 outputs
         QVERIFY(peer->waitForEvents(1));
         QCOMPARE(peer->takeEvents().first().outputs, 0x8000u);
 
@@ -160,7 +160,7 @@ private slots:
         QVERIFY2(errors.contains("board5.sock"), errors.constData());
         QLocalSocket socket;
         socket.connectToServer(socketPath(5));
-        QVERIFY(socket.waitForConnected(3000));   // the first board still serves it
+        QVERIFY(socket.waitForConnected(3000)); // the first board still serves it
     }
 
     void pcieDropRefusesThenAcceptsAgain()
@@ -177,11 +177,13 @@ private slots:
         QVERIFY(!refused.waitForConnected(500));
 
         QLocalSocket again;
-        QVERIFY(QTest::qWaitFor([&] {
-            again.abort();
-            again.connectToServer(socketPath(1));
-            return again.waitForConnected(200);
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                again.abort();
+                again.connectToServer(socketPath(1));
+                return again.waitForConnected(200);
+            },
+            5000));
         FramePeer *peer = FramePeer::onDevice(&again);
         QCOMPARE(peer->request(req(kOpInfo, 1)), (Bytes{0, 12, 7}));
     }
@@ -189,7 +191,7 @@ private slots:
     void serialBoardServesItsTerminal()
     {
         const QString link = tmp_.filePath("ttyV0");
-        QVERIFY(QFile::link("/nonexistent/old-board", link));   // a stale link is replaced
+        QVERIFY(QFile::link("/nonexistent/old-board", link)); // a stale link is replaced
         VboardProcess board;
         QVERIFY(board.start({"--serial", link, "--loopback"}));
         const QStringList ready = board.readyLines().first().split(' ');
@@ -199,7 +201,7 @@ private slots:
 
         // Events while nobody has the terminal open are no obstacle.
         board.command("input 1 1");
-        QTest::qWait(300);   // standard input and the terminal are separate paths
+        QTest::qWait(300); // standard input and the terminal are separate paths
         TerminalClient client(link);
         QVERIFY(client.isOpen());
         FramePeer *peer = client.peer();
@@ -238,7 +240,7 @@ private slots:
         const QString link = tmp_.filePath("ttyV4");
         VboardProcess board;
         QVERIFY(board.start({"--serial", link, "--inputs", "count", "--rate", "20000"}));
-        QTest::qWait(1000);   // far more than a terminal buffer holds
+        QTest::qWait(1000); // far more than a terminal buffer holds
         TerminalClient client(link);
         QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
         QVERIFY(client.peer()->waitForEvents(100));
@@ -265,8 +267,8 @@ private slots:
     void serialLineRunsAtItsBaudRate_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("command");   // given once the board runs
-        QTest::addColumn<QString>("baud");      // as status reports it
+        QTest::addColumn<QString>("command"); // given once the board runs
+        QTest::addColumn<QString>("baud");    // as status reports it
         // clang-format off
         QTest::newRow("setting") << QStringList{"--serial", "LINK,baud=1200"} << "" << "1200";
         QTest::newRow("option") << QStringList{"--serial", "LINK", "--baud", "1200"} << "" << "1200";
@@ -313,7 +315,7 @@ private slots:
         clock.start();
         QTest::qWait(1000);
         const QList<BoardEvent> events = client.peer()->takeEvents();
-        const double fit = clock.elapsed() / 1000.0 * 9600 / 10 / 25;   // 25 bytes an event frame
+        const double fit = clock.elapsed() / 1000.0 * 9600 / 10 / 25; // 25 bytes an event frame
         QVERIFY2(events.size() > 0 && events.size() <= fit * 1.2 + 2,
                  qPrintable(QString("%1 events, %2 fit").arg(events.size()).arg(fit)));
         int gaps = 0;
@@ -332,7 +334,7 @@ private slots:
         VboardProcess board;
         QVERIFY(board.start({"--serial", link}));
         board.command("refuse-open 21");
-        QTest::qWait(200);   // standard input and the terminal are separate paths
+        QTest::qWait(200); // standard input and the terminal are separate paths
         TerminalClient client(link);
         QCOMPARE(client.peer()->request(req(kOpPing, 1)), Bytes{0});
         QCOMPARE(client.peer()->request(req(kOpInfo, 2)), Bytes{21});
@@ -365,7 +367,7 @@ private slots:
         VboardProcess killed;
         QVERIFY(killed.start({"--serial", link}));
         QVERIFY(listed());
-        killed.kill();   // no chance to remove its announcement
+        killed.kill(); // no chance to remove its announcement
         QCOMPARE(announcing(), 1);
         QVERIFY(!listed());
 

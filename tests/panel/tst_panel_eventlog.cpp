@@ -273,8 +273,12 @@ QList<SeenBox> saveThroughDialog(QPushButton *save, const QString &path, const Q
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible() || answered)
                 continue;
-            answered = true;
+            // The dialog lists its folder on a thread of its own: answer once
+            // it names the file, not while a listing may still change its choice.
             dialog->selectFile(path);
+            if (dialog->selectedFiles() != QStringList{path})
+                continue;
+            answered = true;
             static_cast<QDialog *>(dialog)->accept();
             if (!removeFolder.isEmpty())
                 QDir(removeFolder).removeRecursively();

@@ -3,6 +3,7 @@
 // connection (a slow board after a long outage, a board that comes back as
 // another card, the lines that changed meanwhile), a board flooding a slow
 // callback, calls from inside the callback, and bytes that are not frames.
+#include "boardconnection.h"
 #include "boardendpoint.h"
 #include "protocol.h"
 #include "vboardprocess.h"
@@ -412,7 +413,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
         QVERIFY(iolb_write_outbit(0, 7, 1) != ZIRVO_OK);
         board.command("input 5 1");
-        QTest::qWait(100);
+        // Not served is not yet lost: wait past the silence limit, so that
+        // the board's return is a reconnection whatever the machine's pace.
+        QTest::qWait(zirvo::timeouts::kSilenceLostMs + 2 * zirvo::timeouts::kPollSliceMs);
         QCOMPARE(log.count.load(), 0);
         board.command("unmute");
         QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 3000);

@@ -266,6 +266,7 @@ namespace {
 QList<SeenBox> saveThroughDialog(QPushButton *save, const QString &path, const QString &removeFolder = QString())
 {
     bool answered = false;
+    int waits = 0;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -274,9 +275,10 @@ QList<SeenBox> saveThroughDialog(QPushButton *save, const QString &path, const Q
             if (!dialog || !dialog->isVisible() || answered)
                 continue;
             // The dialog lists its folder on a thread of its own: answer once
-            // it names the file, not while a listing may still change its choice.
+            // it names the file (or after half a second, as it then stands),
+            // not while a listing may still change its choice.
             dialog->selectFile(path);
-            if (dialog->selectedFiles() != QStringList{path})
+            if (dialog->selectedFiles() != QStringList{path} && ++waits < 50)
                 continue;
             answered = true;
             static_cast<QDialog *>(dialog)->accept();

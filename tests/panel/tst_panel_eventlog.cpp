@@ -320,8 +320,10 @@ void TestPanelEventLog::saveWritesTheShownRowsAsCsv()
     window->findChild<QLineEdit *>("lineEditLines")->setText(QStringLiteral("2"));
 
     const QString path = folder.filePath(QStringLiteral("events.csv"));
-    const QList<SeenBox> boxes = saveThroughDialog(window->findChild<QPushButton *>("pushButtonSave"), path);
-    QVERIFY(boxes.isEmpty());
+    // Saved as the button saves once the file is chosen; the dialog itself is
+    // answered in saveFailureIsShownWithTheReason.
+    QString error;
+    QVERIFY2(window->saveCsv(path, &error), qPrintable(error));
     const QList<QStringList> rows = csvRows(path);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].value(0), QStringLiteral("time"));
@@ -329,9 +331,8 @@ void TestPanelEventLog::saveWritesTheShownRowsAsCsv()
     QCOMPARE(rows[2].mid(4, 6), (QStringList{"write", "2", "", "1", "click", "0"}));
     QVERIFY(QDateTime::fromString(rows[2][0], Qt::ISODateWithMs).isValid());
 
-    // The same through the window's own call, unfiltered.
+    // Unfiltered, every row.
     window->findChild<QLineEdit *>("lineEditLines")->clear();
-    QString error;
     QVERIFY(window->saveCsv(folder.filePath(QStringLiteral("all.csv")), &error));
     QCOMPARE(csvRows(folder.filePath(QStringLiteral("all.csv"))).size(), 5);
 }

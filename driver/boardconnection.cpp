@@ -326,13 +326,13 @@ std::size_t BoardConnection::queuePeak() const
 // Calls the callback once per queued event, in order, back to back.
 void BoardConnection::deliverQueued()
 {
-    std::vector<BoardEvent> batch;
+    delivering_.clear();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        batch.swap(queue_);
+        delivering_.swap(queue_);
         roomFreed_.notify_all();
     }
-    for (const BoardEvent &event : batch) {
+    for (const BoardEvent &event : delivering_) {
         // Taken per call, so that removing the callback waits for one call, not a burst.
         std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
         if (!callback_ || stopping_)

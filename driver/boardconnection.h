@@ -157,6 +157,9 @@ private:
     mutable std::mutex queueMutex_;
     std::condition_variable roomFreed_;
     std::vector<BoardEvent> queue_;
+    // The burst being delivered (loop thread only): swapped with queue_, so
+    // that the two buffers keep their room and a burst allocates nothing.
+    std::vector<BoardEvent> delivering_;
     std::size_t queuePeak_ = 0;
 
     std::atomic<int64_t> lastHeardNs_{0};  // any frame

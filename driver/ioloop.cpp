@@ -139,6 +139,12 @@ std::vector<std::shared_ptr<BoardConnection>> IoLoop::boards()
     return boards_;
 }
 
+bool IoLoop::hasBoards()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !boards_.empty();
+}
+
 void IoLoop::readReady(int ready, const void *events, const std::vector<std::shared_ptr<BoardConnection>> &all)
 {
     const auto *list = static_cast<const epoll_event *>(events);
@@ -172,8 +178,7 @@ void IoLoop::run(const std::atomic<bool> &ending)
                 drainWake();
             ready = ::epoll_wait(epollFd_, events, kMaxReady, 0);
         } else {
-            const bool idle = boards().empty();
-            ready = ::epoll_wait(epollFd_, events, kMaxReady, idle ? -1 : msUntil(nextHousekeeping));
+            ready = ::epoll_wait(epollFd_, events, kMaxReady, hasBoards() ? msUntil(nextHousekeeping) : -1);
         }
         const std::vector<std::shared_ptr<BoardConnection>> all = boards();
         readReady(ready, events, all);

@@ -51,6 +51,7 @@ private:
     void ensureRunning();
     void run(const std::atomic<bool> &ending);
     std::vector<std::shared_ptr<BoardConnection>> boards();
+    bool hasBoards();
     void readReady(int ready, const void *events, const std::vector<std::shared_ptr<BoardConnection>> &all);
     void drainWake();
 

@@ -274,10 +274,12 @@ QList<SeenBox> saveThroughDialog(QPushButton *save, const QString &path, const Q
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible() || answered)
                 continue;
-            // The dialog lists its folder on a thread of its own: answer once
-            // it names the file (or after half a second, as it then stands),
-            // not while a listing may still change its choice.
-            dialog->selectFile(path);
+            // The name is typed into the dialog's own field: selectFile()
+            // leaves that field alone once it has the focus, so the dialog
+            // would be accepted with its suggested name. Answer once the
+            // dialog names the file (or after half a second, as it then stands).
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             if (dialog->selectedFiles() != QStringList{path} && ++waits < 50)
                 continue;
             answered = true;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QSignalBlocker>
+#include <QThread>
 
 namespace {
 
@@ -23,19 +24,25 @@ constexpr int linesPerGroup = ZIRVO_GROUP_SIZE;
 constexpr int updateDelayMs = 16; // about one screen frame
 constexpr int connectionPollMs = 1000;
 
-// Runs on a library thread: only hands the event over to the panel's thread.
-void boardEventCallback(void *user, uint16_t comno, uint16_t group, uint32_t inputstatus, uint32_t outputstatus,
-                        uint32_t inputstatus_last, uint32_t outputstatus_last, uint8_t framenum)
-{
-    if (!user)
-        return;
-    emit static_cast<ZIRVOWidget *>(user)->Signal_IOChange(comno, group, inputstatus, outputstatus, inputstatus_last,
-                                                           outputstatus_last, framenum);
-}
-
 bool bitSet(quint32 word, int bit) { return (word >> bit) & 1u; }
 
 } // namespace
+
+// Runs on a library thread: only hands the event over to the panel's thread,
+// once that thread is not too far behind.
+void ZIRVOWidget::boardEventCallback(void *user, uint16_t comno, uint16_t group, uint32_t inputstatus,
+                                     uint32_t outputstatus, uint32_t inputstatus_last, uint32_t outputstatus_last,
+                                     uint8_t framenum)
+{
+    auto *panel = static_cast<ZIRVOWidget *>(user);
+    if (!panel)
+        return;
+    if (QThread::currentThread() == panel->thread())
+        panel->queueGate.enterWithoutWaiting(); // the window cannot wait for itself
+    else
+        panel->queueGate.enter();
+    emit panel->Signal_IOChange(comno, group, inputstatus, outputstatus, inputstatus_last, outputstatus_last, framenum);
+}
 
 ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new Ui::ZIRVOWidget), comno(comno)
 {
@@ -55,6 +62,7 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
         this, &ZIRVOWidget::Signal_IOChange, this,
         [this](unsigned short, unsigned short group, unsigned int inputs, unsigned int outputs, unsigned int inputsLast,
                unsigned int outputsLast, unsigned char frame) {
+            queueGate.taken();
             eventRecord.recordEvent(group, inputs, outputs, inputsLast, outputsLast, frame);
             receiveIOChange(group, inputs, outputs, frame);
         },
@@ -88,6 +96,7 @@ ZIRVOWidget::ZIRVOWidget(int comno, QWidget *parent) : QWidget(parent), ui(new U
 // and events already queued are discarded with it.
 ZIRVOWidget::~ZIRVOWidget()
 {
+    queueGate.close(); // a callback held at the gate goes on, so removing it does not wait
     iolb_board_setcallback(static_cast<uint16_t>(comno), nullptr, nullptr);
     iolb_board_close(static_cast<uint16_t>(comno));
     delete ui;

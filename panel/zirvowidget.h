@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eventqueuegate.h"
 #include "eventrecord.h"
 #include "zirvo_board.h"
 
@@ -62,6 +63,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static void boardEventCallback(void *user, uint16_t comno, uint16_t group, uint32_t inputstatus,
+                                   uint32_t outputstatus, uint32_t inputstatus_last, uint32_t outputstatus_last,
+                                   uint8_t framenum);
     bool showBoardInfo();
     void showCardLayout();
     void fillGroupSelector();
@@ -120,6 +124,7 @@ private:
     // What the connection poll saw last: a board seen again is read again.
     bool polledConnected = false;
 
+    EventQueueGate queueGate;
     EventRecord eventRecord;
     QPointer<EventLogWindow> eventLogWindow;
     QPointer<LoopResultsWindow> loopResultsWindow;

@@ -174,8 +174,8 @@ bool BoardConnection::slotDone(const AnswerTable::Slot &slot) const
 
 // Reads the channel on the caller's thread until slot is answered: the loop
 // leaves the channel alone meanwhile. Events met on the way are queued for
-// the loop as it would have queued them, within the same bound. False when
-// there is no channel to read.
+// the loop, within the caller's larger bound, so that the answer is reached
+// without waiting for the loop. False when there is no channel to read.
 bool BoardConnection::readForAnswer(const AnswerTable::Slot &slot, Clock::time_point deadline)
 {
     std::lock_guard<std::mutex> lock(readMutex_);
@@ -183,7 +183,7 @@ bool BoardConnection::readForAnswer(const AnswerTable::Slot &slot, Clock::time_p
         return false;
     setReading(false);
     while (!slotDone(slot) && Clock::now() < deadline && !stopping_) {
-        const Pumped pumped = pump();
+        const Pumped pumped = pump(bounds::kCallerQueueLimit);
         if (queueDecoded() || pumped == Pumped::Full)
             IoLoop::instance().wake(); // the loop delivers them at the end of the burst
         if (pumped == Pumped::Failed) {
@@ -209,7 +209,7 @@ bool BoardConnection::waitForRoom(Clock::time_point deadline)
 {
     std::unique_lock<std::mutex> lock(queueMutex_);
     return roomFreed_.wait_until(lock, deadline,
-                                 [this] { return stopping_ || queue_.size() < bounds::kEventQueueLimit; });
+                                 [this] { return stopping_ || queue_.size() < bounds::kCallerQueueLimit; });
 }
 
 void BoardConnection::setReading(bool reading)
@@ -225,7 +225,7 @@ void BoardConnection::readFromLoop()
     std::unique_lock<std::mutex> lock(readMutex_, std::try_to_lock);
     if (!lock.owns_lock() || !channelUp_ || stopping_)
         return; // a caller reads the channel: it gives it back when done
-    const Pumped pumped = pump();
+    const Pumped pumped = pump(bounds::kEventQueueLimit);
     queueDecoded();
     if (pumped == Pumped::Failed) {
         dropChannel();
@@ -246,28 +246,28 @@ void BoardConnection::resumeReading()
 }
 
 // Decodes what was received and reads more, while the queue has room.
-BoardConnection::Pumped BoardConnection::pump()
+BoardConnection::Pumped BoardConnection::pump(std::size_t queueLimit)
 {
     for (;;) {
-        if (!decodeReceived())
+        if (!decodeReceived(queueLimit))
             return Pumped::Full;
         const std::size_t before = received_.size();
         if (!readAvailable(fd_, received_, bounds::kReadChunkBytes))
             return Pumped::Failed; // the peer closed the channel or it failed
         const std::size_t got = received_.size() - before;
         if (got < bounds::kReadChunkBytes) // the channel is empty: no read more needed to know
-            return got == 0 || decodeReceived() ? Pumped::Drained : Pumped::Full;
+            return got == 0 || decodeReceived(queueLimit) ? Pumped::Drained : Pumped::Full;
     }
 }
 
 // Hands every whole frame received to handlePayload, stopping when the
 // events decoded would overfill the queue; false then.
-bool BoardConnection::decodeReceived()
+bool BoardConnection::decodeReceived(std::size_t queueLimit)
 {
     std::size_t room = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        room = bounds::kEventQueueLimit - std::min(queue_.size(), bounds::kEventQueueLimit);
+        room = queueLimit - std::min(queue_.size(), queueLimit);
     }
     std::size_t taken = 0;
     bool full = false;

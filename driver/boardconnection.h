@@ -44,9 +44,14 @@ struct BoardEvent {
 namespace bounds {
 // Events queued per board. While the queue is full the channel is not read,
 // so a board faster than its callback is slowed by the transport's own flow
-// control. The batch being delivered is out of the queue: at most twice this
-// is held per board.
+// control. The batch being delivered is out of the queue.
 constexpr std::size_t kEventQueueLimit = 4096;
+// Events a caller reading its own answer may queue: the answer comes behind
+// what the board sent before it, and the caller must not wait for the loop to
+// make room, since the loop may be waiting for the caller's thread (a window
+// that holds back callbacks while it is behind with their events). At most
+// this and a batch being delivered are held per board.
+constexpr std::size_t kCallerQueueLimit = 8 * kEventQueueLimit;
 // Bytes read from a channel at a time, and the most held undecoded.
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 } // namespace bounds
@@ -110,8 +115,8 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Pumped { Drained, Full, Failed };
 
-    Pumped pump();
-    bool decodeReceived();
+    Pumped pump(std::size_t queueLimit);
+    bool decodeReceived(std::size_t queueLimit);
     void handlePayload(const std::vector<uint8_t> &payload);
     void takeEvent(const std::vector<uint8_t> &payload);
     bool queueDecoded();

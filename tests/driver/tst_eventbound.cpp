@@ -1,7 +1,8 @@
 // The network library's own parts against a virtual board: what a board that
 // floods a callback slower than itself may cost the library. The queue of
 // events waiting for the callback keeps to its bound, however long the flood
-// lasts: the rest waits in the transport, which slows the board.
+// lasts: the rest waits in the transport, which slows the board. A caller's
+// answer behind a full queue is still read in time.
 #include "boardconnection.h"
 #include "boardregistry.h"
 #include "vboardprocess.h"
@@ -80,6 +81,31 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 30000);
             QCOMPARE(iolb_write_outbit(0, 1, 1), ZIRVO_OK);
         }
+        QCOMPARE(iolb_board_close(0), ZIRVO_OK);
+    }
+
+    // A request made while the library's thread is busy with a slow callback:
+    // the caller reads its answer past the events that fill the queue, without
+    // waiting for that thread to make room.
+    void requestIsAnsweredBehindAFullQueue()
+    {
+        VboardProcess board;
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--inputs", "random", "--rate", "1000000"}));
+        const QByteArray port = "127.0.0.1:" + QByteArray::number(board.netPort());
+        if (iolb_board_open(port.constData(), 0) != ZIRVO_OK)
+            QSKIP("the flood kept the board from answering the open in time on this build");
+        std::shared_ptr<zirvo::BoardConnection> connection;
+        QCOMPARE(zirvo::BoardRegistry::instance().find(0, connection), ZIRVO_OK);
+
+        SlowReceiver receiver;
+        QCOMPARE(iolb_board_setcallback(0, &SlowReceiver::onEvent, &receiver), ZIRVO_OK);
+        QTRY_VERIFY(connection->queuePeak() >= zirvo::bounds::kEventQueueLimit);
+        QTest::qWait(100); // the library's thread is in the middle of a slow burst
+        const int32_t written = iolb_write_outbit(0, 1, 1);
+        qInfo("queue peak %zu after the write", connection->queuePeak());
+        QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);
+        QCOMPARE(written, ZIRVO_OK);
+        QVERIFY(connection->queuePeak() <= zirvo::bounds::kCallerQueueLimit);
         QCOMPARE(iolb_board_close(0), ZIRVO_OK);
     }
 };

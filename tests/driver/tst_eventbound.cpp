@@ -90,17 +90,16 @@ private slots:
     void requestIsAnsweredBehindAFullQueue()
     {
         VboardProcess board;
-        QVERIFY(board.start({"--net", "127.0.0.1:0", "--inputs", "random", "--rate", "1000000"}));
+        QVERIFY(board.start({"--net", "127.0.0.1:0", "--inputs", "random", "--rate", "50000"}));
         const QByteArray port = "127.0.0.1:" + QByteArray::number(board.netPort());
-        if (iolb_board_open(port.constData(), 0) != ZIRVO_OK)
-            QSKIP("the flood kept the board from answering the open in time on this build");
+        QCOMPARE(iolb_board_open(port.constData(), 0), ZIRVO_OK);
         std::shared_ptr<zirvo::BoardConnection> connection;
         QCOMPARE(zirvo::BoardRegistry::instance().find(0, connection), ZIRVO_OK);
 
         SlowReceiver receiver;
         QCOMPARE(iolb_board_setcallback(0, &SlowReceiver::onEvent, &receiver), ZIRVO_OK);
         QTRY_VERIFY(connection->queuePeak() >= zirvo::bounds::kEventQueueLimit);
-        QTest::qWait(100); // the library's thread is in the middle of a slow burst
+        QTest::qWait(300); // the library's thread is in the middle of a slow burst, the transport full
         const int32_t written = iolb_write_outbit(0, 1, 1);
         qInfo("queue peak %zu after the write", connection->queuePeak());
         QCOMPARE(iolb_board_setcallback(0, nullptr, nullptr), ZIRVO_OK);

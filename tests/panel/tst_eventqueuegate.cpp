@@ -16,6 +16,15 @@ namespace {
 
 constexpr uint32_t kEvents = 30000;
 
+// ThreadSanitizer slows the window's thread so much that it often takes no
+// event for longer than the gate waits for it: the gate then rightly lets the
+// library pass, and the bound cannot be shown.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kWindowKeepsPace = false;
+#else
+constexpr bool kWindowKeepsPace = true;
+#endif
+
 // Counts the events the window takes, checks their order, and spends spinUs on
 // each, so that the library thread is many times faster than the window.
 struct SlowWindow {
@@ -80,6 +89,8 @@ void TestEventQueueGate::libraryIsHeldWhileTheWindowIsBehind()
     library.join();
 
     QVERIFY(window.inOrder);
+    if (!kWindowKeepsPace)
+        QSKIP("the window's thread is slowed past the gate's patience in this build");
     // Unheld, nearly all would be queued at once; held, about the gate's
     // limit, and more only when a busy machine stalls the window for a while.
     QVERIFY2(aheadPeak < kEvents / 4, qPrintable(QString::number(aheadPeak)));

@@ -205,11 +205,10 @@ bool BoardConnection::readForAnswer(const AnswerTable::Slot &slot, Clock::time_p
     return true;
 }
 
-bool BoardConnection::waitForRoom(Clock::time_point deadline)
+void BoardConnection::waitForRoom(Clock::time_point deadline)
 {
     std::unique_lock<std::mutex> lock(queueMutex_);
-    return roomFreed_.wait_until(lock, deadline,
-                                 [this] { return stopping_ || queue_.size() < bounds::kCallerQueueLimit; });
+    roomFreed_.wait_until(lock, deadline, [this] { return stopping_ || queue_.size() < bounds::kCallerQueueLimit; });
 }
 
 void BoardConnection::setReading(bool reading)

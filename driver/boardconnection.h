@@ -123,7 +123,7 @@ private:
     void setReading(bool reading);
     bool readForAnswer(const AnswerTable::Slot &slot, Clock::time_point deadline);
     bool slotDone(const AnswerTable::Slot &slot) const;
-    bool waitForRoom(Clock::time_point deadline);
+    void waitForRoom(Clock::time_point deadline);
     void checkPing();
     void startReconnect();
     void reconnect();

@@ -14,6 +14,8 @@ void EventQueueGate::enter()
 {
     if (queued_.fetch_add(1, std::memory_order_relaxed) < kQueuedLimit)
         return;
+    if (std::this_thread::get_id() == windowThread_)
+        return;
     if (windowProgress.load(std::memory_order_relaxed) == stalledAt_.load(std::memory_order_relaxed))
         return; // the window is held elsewhere, perhaps by this thread
     waitForWindow();

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 // Holds a board library's thread back while the window's thread is behind
 // with one panel's events. Each event is a queued signal, and the window's
@@ -26,10 +27,10 @@ public:
     // Time without any event taken after which the window counts as held elsewhere.
     static constexpr int kStallMs = 5;
 
-    // The library's thread, before it posts one event: waits while the window is behind.
+    // Before one event is posted: on a library's thread, waits while the
+    // window is behind; on the window's own thread, which cannot wait for
+    // itself, only counts it.
     void enter();
-    // The same from the window's own thread, which cannot wait for itself.
-    void enterWithoutWaiting() { queued_.fetch_add(1, std::memory_order_relaxed); }
     // The window's thread, as it takes one event.
     void taken();
     // No wait from now on: the panel is going.
@@ -40,6 +41,8 @@ public:
 private:
     void waitForWindow();
 
+    // The thread that made the gate: the window's.
+    const std::thread::id windowThread_ = std::this_thread::get_id();
     std::atomic<int> queued_{0};
     std::atomic<bool> waiting_{false};
     // The window's progress at which it was found held; the gate stays open until it moves on.

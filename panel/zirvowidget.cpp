@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QSignalBlocker>
-#include <QThread>
 
 namespace {
 
@@ -37,10 +36,7 @@ void ZIRVOWidget::boardEventCallback(void *user, uint16_t comno, uint16_t group,
     auto *panel = static_cast<ZIRVOWidget *>(user);
     if (!panel)
         return;
-    if (QThread::currentThread() == panel->thread())
-        panel->queueGate.enterWithoutWaiting(); // the window cannot wait for itself
-    else
-        panel->queueGate.enter();
+    panel->queueGate.enter();
     emit panel->Signal_IOChange(comno, group, inputstatus, outputstatus, inputstatus_last, outputstatus_last, framenum);
 }
 

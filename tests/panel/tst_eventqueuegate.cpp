@@ -120,12 +120,14 @@ void TestEventQueueGate::windowWaitingForTheLibraryIsNotDeadlocked()
 void TestEventQueueGate::closingReleasesAHeldLibraryThread()
 {
     EventQueueGate gate;
+    EventQueueGate otherPanel;
     std::atomic<bool> windowRuns{true};
-    // A window that takes an event now and then: progress, but never enough to let the library on.
+    // A window that takes another panel's event now and then: progress, but
+    // never enough to let the library on with this panel's.
     std::thread windowThread([&] {
         while (windowRuns) {
-            gate.enterWithoutWaiting();
-            gate.taken();
+            otherPanel.enter();
+            otherPanel.taken();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });

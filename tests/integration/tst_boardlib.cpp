@@ -550,6 +550,26 @@ private slots:
         QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 1, 10, 10, 0), expected);
     }
 
+    // The same board, changed while it said nothing: once it is heard again
+    // after the silence limit, its new identity is read and its limits hold.
+    void identityChangedWhileMuteIsReadOnReturn()
+    {
+        QVERIFY(serve({"--card-type", "6", "--firmware", "13"}));
+        QCOMPARE(open(), ZIRVO_OK);
+        board.command("mute");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 0, 3000);
+        board.command("identity 7 10");
+        QTest::qWait(zirvo::timeouts::kSilenceLostMs + 2 * zirvo::timeouts::kPollSliceMs);
+        board.command("unmute");
+        QTRY_COMPARE_WITH_TIMEOUT(iolb_board_isconnected(0), 1, 3000);
+        const int32_t expected = kPulsersNeedFirmware11 ? ZIRVO_ERR_NOT_SUPPORTED : ZIRVO_OK;
+        QCOMPARE(iolb_board_pulser_pulse(0, 0, 1, 1, 10, 10, 0), expected);
+        uint8_t firmware = 0, cardType = 0;
+        QCOMPARE(iolb_board_getboardinfo(0, &firmware, &cardType), ZIRVO_OK);
+        QCOMPARE(int(cardType), 7);
+        QCOMPARE(int(firmware), 10);
+    }
+
     // Lines that changed while the board was away are reported when it returns:
     // one event per group with the words it has now and those reported before,
     // group 0 last.

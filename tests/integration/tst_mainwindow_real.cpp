@@ -1,6 +1,6 @@
 // The network program's window on the real board library and a virtual board:
 // open, identity, live inputs, clicked outputs, connection state, close, board
-// numbers that refused opens give back, writes the library refuses, and a board
+// numbers that refused opens give back, writes the library or the board refuses, and a board
 // replaced while it was away.
 #include "boarderrortext.h"
 #include "ledbutton.h"
@@ -191,6 +191,49 @@ private slots:
         QCOMPARE(press(output5).size(), 0);
         QCOMPARE(iolb_read_outport(kObserver, 0) & (1u << 5), 0u);
         QCOMPARE(iolb_board_close(kObserver), ZIRVO_OK);
+        w.closeTab(0);
+    }
+
+    // The board stays connected but refuses the write: the lamp turns back and
+    // the board's own code is shown, for a click and for the delayed output.
+    void writeTheBoardRefusesTurnsTheLampBack()
+    {
+        MainWindow window;
+        MainWindowProbe w{window};
+        window.show();
+        QVERIFY(w.settle());
+        QCOMPARE(openInWindow(w).size(), 0);
+        auto *panel = window.findChild<ZIRVOWidget *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(connectionText(panel), QString("Connected"));
+        LedWidget *output5 = lamp(panel, "gridLayoutOutput", 5);
+        LedWidget *output0 = lamp(panel, "gridLayoutOutput", 0);
+
+        board.command("fail write 22 1");
+        board.command("fail delay-off 21 1");
+        board.command("input 30 1"); // an input without an output; shown once the faults above are in place
+        QTRY_VERIFY(lit(panel, "gridLayoutInput", 30));
+        QList<SeenBox> boxes = press(output5);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Operation failed"));
+        QCOMPARE(boxes[0].text, boardErrorText(ZIRVO_ERR_WRITE));
+        QVERIFY(!output5->isChecked());
+
+        auto *delayed = panel->findChild<QCheckBox *>(QStringLiteral("checkBoxIO0Delay"));
+        delayed->click();
+        boxes = press(output0);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, boardErrorText(ZIRVO_ERR_NOT_READY));
+        QVERIFY(!output0->isChecked());
+        QCOMPARE(answerBoxes([delayed] { delayed->click(); }).size(), 0);
+        QCOMPARE(connectionText(panel), QString("Connected"));
+
+        QCOMPARE(press(output5).size(), 0); // the faults were for one call each
+        QVERIFY(output5->isChecked());
+        QTRY_VERIFY(lit(panel, "gridLayoutInput", 5)); // wired back by the board's loopback
+        QCOMPARE(press(output5).size(), 0);
+        QTRY_VERIFY(!lit(panel, "gridLayoutInput", 5));
+        board.command("input 30 0");
         w.closeTab(0);
     }
 

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int refreshMs = 250;
@@ -25,9 +27,6 @@ LoopResultsWindow::LoopResultsWindow(const LoopResults &results, const QString &
     ui->tableView->setModel(stepsModel);
     ui->tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->tableView->verticalHeader()->setDefaultSectionSize(ui->tableView->fontMetrics().height() + 6);
-    ui->tableView->horizontalHeader()->resizeSection(
-        LoopStepsModel::Time,
-        ui->tableView->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88:88.888")) + 16);
     connect(ui->pushButtonSave, &QPushButton::clicked, this, &LoopResultsWindow::askAndSave);
     connect(&refreshTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
@@ -98,7 +97,26 @@ void LoopResultsWindow::retranslate()
     ui->labelKept->setText(tr("The last %1 steps of a run are kept; the figures cover every step.")
                                .arg(QLocale().toString(results.stepLimit())));
     stepsModel->retranslate();
+    resizeColumns();
     showFigures();
+}
+
+// Narrow columns take the width of their caption, so every column, the
+// step's duration last, shows at the window's size in either language.
+void LoopResultsWindow::resizeColumns()
+{
+    const QFontMetrics metrics = ui->tableView->fontMetrics();
+    const int padding = 16;
+    const auto width = [&](const QString &sample) { return metrics.horizontalAdvance(sample) + padding; };
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    const auto fit = [&](int column, const QString &sample) {
+        header->resizeSection(column, std::max(width(sample), header->sectionSizeHint(column)));
+    };
+    fit(LoopStepsModel::Time, QStringLiteral("8888-88-88 88:88:88.888"));
+    fit(LoopStepsModel::Step, QStringLiteral("888888"));
+    fit(LoopStepsModel::Line, QStringLiteral("888"));
+    for (int column : {LoopStepsModel::Level, LoopStepsModel::Result, LoopStepsModel::Duration})
+        fit(column, QStringLiteral("8888"));
 }
 
 void LoopResultsWindow::changeEvent(QEvent *event)

@@ -31,6 +31,7 @@ protected:
 
 private:
     void retranslate();
+    void resizeColumns();
     void showFigures();
     void askAndSave();
     void writeCsv(QIODevice &file) const;

@@ -1,10 +1,13 @@
-// A language change re-captions the panel and keeps what its fields hold.
+// A language change re-captions the panel and keeps what its fields hold; the
+// loop test results show every column in either language.
 #include "appvariant.h"
 #include "modalanswer.h"
 #include "panelprobe.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QTranslator>
 
 class TestPanelLanguage : public QObject
@@ -19,6 +22,8 @@ private slots:
     void languageChangeKeepsFieldContents();
     void refusalsNameTheFieldInTheCurrentLanguage_data();
     void refusalsNameTheFieldInTheCurrentLanguage();
+    void loopResultsShowEveryColumn_data();
+    void loopResultsShowEveryColumn();
 
 private:
     void switchToChinese();
@@ -134,6 +139,28 @@ void TestPanelLanguage::refusalsNameTheFieldInTheCurrentLanguage()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QStringLiteral("错误"));
     QTEST(boxes[0].text, "message");
+}
+
+void TestPanelLanguage::loopResultsShowEveryColumn_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Chinese") << true;
+}
+
+// The step's duration, the last column, is read without scrolling sideways.
+void TestPanelLanguage::loopResultsShowEveryColumn()
+{
+    QFETCH(bool, chinese);
+    auto panel = openPanel();
+    if (chinese)
+        switchToChinese();
+    panel->showLoopResults(QStringLiteral("0-127.0.0.1"));
+    auto *table = panel->findChild<QTableView *>(QStringLiteral("tableView"));
+    QVERIFY(table && table->isVisible());
+    QVERIFY2(
+        table->horizontalHeader()->length() <= table->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(table->horizontalHeader()->length()).arg(table->viewport()->width())));
 }
 
 QTEST_MAIN(TestPanelLanguage)

@@ -64,6 +64,17 @@ bool CliProcess::waitForOutput(const QByteArray &text, int timeoutMs)
         && out_.contains(text);
 }
 
+bool CliProcess::waitForErrors(const QByteArray &text, int timeoutMs)
+{
+    return QTest::qWaitFor(
+               [&] {
+                   err_ += process_.readAllStandardError();
+                   return err_.contains(text) || process_.state() == QProcess::NotRunning;
+               },
+               timeoutMs)
+        && err_.contains(text);
+}
+
 CliResult CliProcess::stop(int signal, int timeoutMs)
 {
     ::kill(static_cast<pid_t>(process_.processId()), signal);
@@ -81,8 +92,9 @@ CliResult CliProcess::collect(int timeoutMs)
         process_.waitForFinished(5000);
     }
     result.out = out_ + process_.readAllStandardOutput();
-    result.err = process_.readAllStandardError();
+    result.err = err_ + process_.readAllStandardError();
     out_.clear();
+    err_.clear();
     if (ended && process_.exitStatus() == QProcess::NormalExit)
         result.exitCode = process_.exitCode();
     return result;

@@ -38,6 +38,8 @@ public:
     bool start(const QStringList &arguments);
     // Waits until standard output holds a line that contains text.
     bool waitForOutput(const QByteArray &text, int timeoutMs = 10000);
+    // Waits until standard error holds text.
+    bool waitForErrors(const QByteArray &text, int timeoutMs = 10000);
     QByteArray output() const { return out_; }
     // Sends the signal and collects what it printed until it ended.
     CliResult stop(int signal, int timeoutMs = 10000);
@@ -49,4 +51,5 @@ private:
 
     QProcess process_;
     QByteArray out_;
+    QByteArray err_;
 };

@@ -181,6 +181,29 @@ private slots:
         QVERIFY2(result.err.contains(QString("%1 missed").arg(missed).toUtf8()), result.err);
     }
 
+    // A board that falls silent and speaks again is told of on standard error,
+    // while the events go on to standard output.
+    void watchTellsWhenTheBoardStopsAndStartsAnswering_data() { addTransportRows(); }
+    void watchTellsWhenTheBoardStopsAndStartsAnswering()
+    {
+        QFETCH(QString, transport);
+        BoardUnderTest board;
+        QVERIFY(board.start(transport, {"--inputs", "count", "--rate", "100"}));
+        CliProcess watch;
+        QVERIFY(watch.start(board.args({"watch", "--duration", "30", "--format", "json"})));
+        QVERIFY(watch.waitForOutput("\n"));
+        board.vboard.command("mute");
+        QVERIFY(watch.waitForErrors("the board does not answer"));
+        board.vboard.command("unmute");
+        QVERIFY(watch.waitForErrors("the board answers again"));
+        const CliResult result = watch.stop(SIGTERM);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.indexOf("does not answer") < result.err.indexOf("answers again"), result.err);
+        bool allParsed = false;
+        QVERIFY(!result.jsonLines(&allParsed).isEmpty());
+        QVERIFY(allParsed);
+    }
+
     void loopCountsStepsAndWritesRows_data() { addTransportRows(); }
     void loopCountsStepsAndWritesRows()
     {

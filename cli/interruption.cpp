@@ -31,10 +31,12 @@ sigset_t stopSignals()
 
 } // namespace
 
+// Never destroyed: the signal thread runs until the process ends and may be
+// waking sleepers while the static objects are torn down at exit.
 Interruption &Interruption::instance()
 {
-    static Interruption interruption;
-    return interruption;
+    static Interruption *const interruption = new Interruption;
+    return *interruption;
 }
 
 void Interruption::takeSignals()

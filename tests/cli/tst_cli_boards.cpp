@@ -303,12 +303,14 @@ private slots:
         QFETCH(QString, transport);
         BoardUnderTest board;
         QVERIFY(board.start(transport));
+        // Long enough for another run of the program to see the line on, also
+        // in a sanitizer build.
         const CliResult started =
-            runCli(board.args({"delayed", "--step", "0.1", "--multiple", "3", "--format", "json"}));
+            runCli(board.args({"delayed", "--step", "1.0", "--multiple", "2", "--format", "json"}));
         QCOMPARE(started.exitCode, 0);
-        QCOMPARE(started.json().value("off_after_ms").toInt(), 300);
+        QCOMPARE(started.json().value("off_after_ms").toInt(), 2000);
         QCOMPARE(lineLevels(board, 0).value("output").toInt(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(lineLevels(board, 0).value("output").toInt(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(lineLevels(board, 0).value("output").toInt(), 0, 5000);
         QCOMPARE(runCli(board.args({"delayed", "--multiple", "10"})).exitCode, 2);
     }
 

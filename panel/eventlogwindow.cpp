@@ -4,6 +4,7 @@
 #include "eventlogcsv.h"
 #include "eventlogmodel.h"
 #include "linefilter.h"
+#include "tablecolumns.h"
 #include "ui_eventlogwindow.h"
 
 #include <QEvent>
@@ -46,16 +47,13 @@ EventLogWindow::~EventLogWindow() { delete ui; }
 
 void EventLogWindow::resizeColumns()
 {
-    const QFontMetrics metrics = ui->tableView->fontMetrics();
-    const int padding = 16;
-    const auto width = [&](const QString &sample) { return metrics.horizontalAdvance(sample) + padding; };
-    QHeaderView *header = ui->tableView->horizontalHeader();
-    header->resizeSection(EventLogModel::Time, width(QStringLiteral("8888-88-88 88:88:88.888")));
-    header->resizeSection(EventLogModel::SinceOpen, width(QStringLiteral("88888.888888")));
+    QTableView *view = ui->tableView;
+    TableColumns::setWidth(view, EventLogModel::Time, TableColumns::timeSample);
+    TableColumns::setWidth(view, EventLogModel::SinceOpen, QStringLiteral("88888.888888"));
     for (int column :
          {EventLogModel::Frame, EventLogModel::Group, EventLogModel::Line, EventLogModel::Old, EventLogModel::New})
-        header->resizeSection(column, std::max(width(QStringLiteral("88888")), header->sectionSizeHint(column)));
-    header->resizeSection(EventLogModel::Event, width(EventLogModel::tr("Write (delayed output)")));
+        TableColumns::fit(view, column, QStringLiteral("88888"));
+    TableColumns::setWidth(view, EventLogModel::Event, EventLogModel::tr("Write (delayed output)"));
 }
 
 void EventLogWindow::catchUp()

@@ -4,14 +4,13 @@
 #include "loopresults.h"
 #include "loopstepscsv.h"
 #include "loopstepsmodel.h"
+#include "tablecolumns.h"
 #include "ui_loopresultswindow.h"
 
 #include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
-
-#include <algorithm>
 
 namespace {
 
@@ -105,18 +104,12 @@ void LoopResultsWindow::retranslate()
 // step's duration last, shows at the window's size in either language.
 void LoopResultsWindow::resizeColumns()
 {
-    const QFontMetrics metrics = ui->tableView->fontMetrics();
-    const int padding = 16;
-    const auto width = [&](const QString &sample) { return metrics.horizontalAdvance(sample) + padding; };
-    QHeaderView *header = ui->tableView->horizontalHeader();
-    const auto fit = [&](int column, const QString &sample) {
-        header->resizeSection(column, std::max(width(sample), header->sectionSizeHint(column)));
-    };
-    fit(LoopStepsModel::Time, QStringLiteral("8888-88-88 88:88:88.888"));
-    fit(LoopStepsModel::Step, QStringLiteral("888888"));
-    fit(LoopStepsModel::Line, QStringLiteral("888"));
+    QTableView *view = ui->tableView;
+    TableColumns::fit(view, LoopStepsModel::Time, TableColumns::timeSample);
+    TableColumns::fit(view, LoopStepsModel::Step, QStringLiteral("888888"));
+    TableColumns::fit(view, LoopStepsModel::Line, QStringLiteral("888"));
     for (int column : {LoopStepsModel::Level, LoopStepsModel::Result, LoopStepsModel::Duration})
-        fit(column, QStringLiteral("8888"));
+        TableColumns::fit(view, column, QStringLiteral("8888"));
 }
 
 void LoopResultsWindow::changeEvent(QEvent *event)

@@ -55,24 +55,23 @@ bool CliProcess::start(const QStringList &arguments)
 
 bool CliProcess::waitForOutput(const QByteArray &text, int timeoutMs)
 {
-    return QTest::qWaitFor(
-               [&] {
-                   out_ += process_.readAllStandardOutput();
-                   return out_.contains(text) || process_.state() == QProcess::NotRunning;
-               },
-               timeoutMs)
-        && out_.contains(text);
+    return waitFor(out_, &QProcess::readAllStandardOutput, text, timeoutMs);
 }
 
 bool CliProcess::waitForErrors(const QByteArray &text, int timeoutMs)
 {
+    return waitFor(err_, &QProcess::readAllStandardError, text, timeoutMs);
+}
+
+bool CliProcess::waitFor(QByteArray &seen, QByteArray (QProcess::*read)(), const QByteArray &text, int timeoutMs)
+{
     return QTest::qWaitFor(
                [&] {
-                   err_ += process_.readAllStandardError();
-                   return err_.contains(text) || process_.state() == QProcess::NotRunning;
+                   seen += (process_.*read)();
+                   return seen.contains(text) || process_.state() == QProcess::NotRunning;
                },
                timeoutMs)
-        && err_.contains(text);
+        && seen.contains(text);
 }
 
 CliResult CliProcess::stop(int signal, int timeoutMs)

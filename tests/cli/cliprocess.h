@@ -47,6 +47,8 @@ public:
     CliResult finish(int timeoutMs = 30000);
 
 private:
+    // Waits until what read gave so far, gathered in seen, holds text.
+    bool waitFor(QByteArray &seen, QByteArray (QProcess::*read)(), const QByteArray &text, int timeoutMs);
     CliResult collect(int timeoutMs);
 
     QProcess process_;

@@ -53,6 +53,17 @@ class MainWindowRealTest : public QObject
         return answerBoxes([&] { w.click("pushButtonOpen"); });
     }
 
+    // Opens the board in the window; its panel once that shows it connected, else null.
+    ZIRVOWidget *openConnected(const MainWindowProbe &w, quint16 boardPort = 0)
+    {
+        if (!openInWindow(w, boardPort).isEmpty())
+            return nullptr;
+        auto *panel = w.window.findChild<ZIRVOWidget *>();
+        if (!panel || !QTest::qWaitFor([panel] { return connectionText(panel) == QLatin1String("Connected"); }))
+            return nullptr;
+        return panel;
+    }
+
     static QList<SeenBox> press(LedWidget *target)
     {
         return answerBoxes([target] { QTest::mousePress(target, Qt::LeftButton); });
@@ -116,10 +127,8 @@ private slots:
         MainWindowProbe w{window};
         window.show();
         QVERIFY(w.settle());
-        QCOMPARE(openInWindow(w).size(), 0);
-        auto *panel = window.findChild<ZIRVOWidget *>();
+        ZIRVOWidget *panel = openConnected(w);
         QVERIFY(panel);
-        QTRY_COMPARE(connectionText(panel), QString("Connected"));
         board.command("drop 3");
         QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Disconnected"), 3500);
         QTRY_COMPARE_WITH_TIMEOUT(connectionText(panel), QString("Connected"), 8000);
@@ -159,10 +168,8 @@ private slots:
         MainWindowProbe w{window};
         window.show();
         QVERIFY(w.settle());
-        QCOMPARE(openInWindow(w).size(), 0);
-        auto *panel = window.findChild<ZIRVOWidget *>();
+        ZIRVOWidget *panel = openConnected(w);
         QVERIFY(panel);
-        QTRY_COMPARE(connectionText(panel), QString("Connected"));
         LedWidget *output5 = lamp(panel, "gridLayoutOutput", 5);
         LedWidget *output0 = lamp(panel, "gridLayoutOutput", 0);
         QVERIFY(!output5->isChecked());
@@ -202,10 +209,8 @@ private slots:
         MainWindowProbe w{window};
         window.show();
         QVERIFY(w.settle());
-        QCOMPARE(openInWindow(w).size(), 0);
-        auto *panel = window.findChild<ZIRVOWidget *>();
+        ZIRVOWidget *panel = openConnected(w);
         QVERIFY(panel);
-        QTRY_COMPARE(connectionText(panel), QString("Connected"));
         LedWidget *output5 = lamp(panel, "gridLayoutOutput", 5);
         LedWidget *output0 = lamp(panel, "gridLayoutOutput", 0);
 
@@ -250,10 +255,8 @@ private slots:
         MainWindowProbe w{window};
         window.show();
         QVERIFY(w.settle());
-        QCOMPARE(openInWindow(w, ownPort).size(), 0);
-        auto *panel = window.findChild<ZIRVOWidget *>();
+        ZIRVOWidget *panel = openConnected(w, ownPort);
         QVERIFY(panel);
-        QTRY_COMPARE(connectionText(panel), QString("Connected"));
         first.command("input 9 1");
         QTRY_VERIFY(lit(panel, "gridLayoutInput", 9));
         auto *pulserStart = panel->findChild<QPushButton *>(QStringLiteral("pushButtonPulserStart"));

@@ -3,6 +3,7 @@
 // recording fake's view of what the panel did.
 
 #include "fakeboardlib.h"
+#include "lamplook.h"
 #include "ledbutton.h"
 #include "ledwidget.h"
 #include "zirvowidget.h"
@@ -36,12 +37,12 @@ struct PanelProbe {
     LedWidget *input(int i) const { return indicator("gridLayoutInput", i); }
     LedWidget *output(int i) const { return indicator("gridLayoutOutput", i); }
 
-    // Bit i set when lamp i of the grid is lit.
+    // Bit i set when lamp i of the grid shows lit.
     quint32 litWord(const char *grid) const
     {
         quint32 word = 0;
         for (int i = 0; i < 32; ++i) {
-            if (indicator(grid, i)->ledButton->isChecked())
+            if (showsLit(indicator(grid, i)->ledButton))
                 word |= 1u << i;
         }
         return word;

@@ -2,7 +2,6 @@
 // after its line, with its state, in both languages; outputs checkable buttons
 // reached by Tab in reading order and switched by Space exactly as by a click;
 // a focus frame that leaves the lamp's colours alone; the header fields named.
-#include "lampstyle.h"
 #include "modalanswer.h"
 #include "panelprobe.h"
 
@@ -133,7 +132,7 @@ void TestLampAccess::stateFollowsTheBoard()
     fakeboard::fireEvent(0, 0, 1u << 11, 0, 0, 0, 1);
     QTRY_VERIFY(input->state().checked);
     QCOMPARE(input->text(QAccessible::Value), QStringLiteral("on"));
-    QCOMPARE(probe.input(11)->ledButton->styleSheet(), QString::fromLatin1(LampStyle::lit));
+    QVERIFY(showsLit(probe.input(11)->ledButton));
 }
 
 void TestLampAccess::outputActionsWorkAsAClick()
@@ -295,7 +294,7 @@ void TestLampAccess::focusFrameLeavesTheLampAsItIs()
     QVERIFY(focused != unfocused);
     const QRect lampArea = lamp->ledButton->geometry();
     QCOMPARE(focused.copy(lampArea), unfocused.copy(lampArea));
-    QCOMPARE(lamp->ledButton->styleSheet(), QString::fromLatin1(LampStyle::lit));
+    QVERIFY(showsLit(lamp->ledButton));
     // The frame is drawn in the margin around lamp and number.
     const QColor highlight = lamp->palette().color(QPalette::Highlight);
     const QColor edge = focused.pixelColor(focused.width() / 2, 1);

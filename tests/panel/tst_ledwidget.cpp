@@ -1,4 +1,5 @@
 // The line indicator: a lamp that only clickable indicators toggle, with its number.
+#include "lamplook.h"
 #include "lampstyle.h"
 #include "ledbutton.h"
 #include "ledwidget.h"
@@ -14,6 +15,8 @@ class TestLedWidget : public QObject
 
 private slots:
     void lampStylesAreTheShippedTexts();
+    void lampLooksAsItsStyleSheetDraws_data();
+    void lampLooksAsItsStyleSheetDraws();
     void startsUnlitWithItsNumberRightOfTheLamp();
     void pressesToggleOnlyClickableIndicators_data();
     void pressesToggleOnlyClickableIndicators();
@@ -29,12 +32,55 @@ void TestLedWidget::lampStylesAreTheShippedTexts()
     QVERIFY(QByteArray(LampStyle::unlit).endsWith("border:1px solid grey;background:rgb(152,152,152)"));
 }
 
+void TestLedWidget::lampLooksAsItsStyleSheetDraws_data()
+{
+    QTest::addColumn<bool>("lit");
+    QTest::newRow("lit") << true;
+    QTest::newRow("unlit") << false;
+}
+
+// Side by side on one window, a lamp and a label carrying the state's style
+// sheet take the same room and draw the same circle. The lamp's image is
+// drawn on a clear ground and then laid on the window, so its blended rim
+// may round one step apart from drawing straight on the window.
+void TestLedWidget::lampLooksAsItsStyleSheetDraws()
+{
+    QFETCH(bool, lit);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *styled = new QLabel;
+    styled->setStyleSheet(QLatin1String(lit ? LampStyle::lit : LampStyle::unlit));
+    auto *lamp = new LedButton(false);
+    lamp->setChecked(lit);
+    layout->addWidget(styled);
+    layout->addWidget(lamp);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(lamp->size(), styled->size());
+    QCOMPARE(lamp->sizeHint().boundedTo(lamp->maximumSize()), styled->size());
+    QCOMPARE(lamp->y(), styled->y());
+    const QImage shot = window.grab().toImage();
+    const QImage drawn = shot.copy(lamp->geometry());
+    const QImage expected = shot.copy(styled->geometry());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 && qAbs(qBlue(a) - qBlue(b)) <= 1,
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            differing += a != b;
+        }
+    }
+    QVERIFY(differing < expected.width() * expected.height() / 8); // the rim only
+}
+
 void TestLedWidget::startsUnlitWithItsNumberRightOfTheLamp()
 {
     LedWidget indicator(true, 17, nullptr);
     QVERIFY(!indicator.ledButton->isChecked());
     QVERIFY(indicator.ledButton->text().isEmpty());
-    QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(LampStyle::unlit));
+    QVERIFY(showsUnlit(indicator.ledButton));
     QCOMPARE(indicator.numberLabel->text(), QStringLiteral("17"));
     QCOMPARE(indicator.numberLabel->minimumSize(), QSize(16, 16));
     auto *layout = qobject_cast<QHBoxLayout *>(indicator.layout());
@@ -80,7 +126,7 @@ void TestLedWidget::pressesToggleOnlyClickableIndicators()
     QCOMPARE(clicks.at(0), (QList<QVariant>{5, true}));
     QCOMPARE(clicks.at(1), (QList<QVariant>{5, false}));
     QVERIFY(!indicator.ledButton->isChecked());
-    QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(LampStyle::unlit));
+    QVERIFY(showsUnlit(indicator.ledButton));
 }
 
 void TestLedWidget::doubleClickTogglesTwice()
@@ -103,7 +149,8 @@ void TestLedWidget::setCheckedShowsTheStateAndEmitsNothing()
     for (bool state : {true, true, false, false, true}) {
         indicator.ledButton->setChecked(state);
         QCOMPARE(indicator.ledButton->isChecked(), state);
-        QCOMPARE(indicator.ledButton->styleSheet(), QString::fromLatin1(state ? LampStyle::lit : LampStyle::unlit));
+        QCOMPARE(showsLit(indicator.ledButton), state);
+        QCOMPARE(showsUnlit(indicator.ledButton), !state);
     }
     QCOMPARE(clicks.count(), 0);
 }

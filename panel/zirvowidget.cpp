@@ -219,11 +219,15 @@ void ZIRVOWidget::rereadBoard()
     refreshIO(selectedGroup());
 }
 
-int ZIRVOWidget::selectedGroup() const { return ui->comboBoxGroupNo->currentText().toInt(); }
+// The entries are the group numbers in order, so an entry's index is its group;
+// asking the index spares every event a copy of the entry's text.
+int ZIRVOWidget::selectedGroup() const { return qMax(0, ui->comboBoxGroupNo->currentIndex()); }
 
 // Bursts are merged: the first event schedules one repaint, later ones only
 // replace the words it will show. Only the selected group's words reach the
-// lamps; any event brings its frame number.
+// lamps; any event brings its frame number. A panel in a background tab draws
+// nothing and schedules nothing: it catches up as it is shown, so busy boards
+// behind other tabs do not wake the window 60 times a second each.
 void ZIRVOWidget::receiveIOChange(unsigned short group, unsigned int inputs, unsigned int outputs, unsigned char frame)
 {
     framenum = frame;
@@ -232,8 +236,12 @@ void ZIRVOWidget::receiveIOChange(unsigned short group, unsigned int inputs, uns
         outputstatus = outputs;
         wordsPending = true;
     }
-    if (bPending)
+    if (bPending || behindWhileHidden)
         return;
+    if (!isVisible()) {
+        behindWhileHidden = true;
+        return;
+    }
     bPending = true;
     updateTimer.start();
 }
@@ -241,28 +249,27 @@ void ZIRVOWidget::receiveIOChange(unsigned short group, unsigned int inputs, uns
 void ZIRVOWidget::processIOUpdate()
 {
     bPending = false;
+    if (!isVisible()) {
+        behindWhileHidden = true;
+        return;
+    }
     ui->lineEditFrameNo->setText(QString::number(framenum));
     if (!wordsPending)
         return;
     wordsPending = false;
-    // A hidden panel (a tab in the background) does not repaint; it shows the
-    // latest words as soon as it becomes visible.
-    if (!isVisible()) {
-        lampsBehind = true;
-        return;
-    }
     showLamps(inputstatus, outputstatus);
 }
 
 void ZIRVOWidget::catchUpOnShow()
 {
-    if (lampsBehind)
-        showLamps(inputstatus, outputstatus);
+    if (!behindWhileHidden)
+        return;
+    behindWhileHidden = false;
+    processIOUpdate();
 }
 
 void ZIRVOWidget::showLamps(quint32 inputs, quint32 outputs)
 {
-    lampsBehind = false;
     const int inputs32 = qMin(inputCount(), linesPerGroup);
     for (int i = 0; i < inputs32; ++i)
         inputLeds[i]->setChecked(bitSet(inputs, i));

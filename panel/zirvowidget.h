@@ -119,8 +119,8 @@ private:
     quint8 framenum = 0;
     // Words of the selected group came since the last repaint.
     bool wordsPending = false;
-    // An update ran while the panel was hidden; the lamps catch up when shown.
-    bool lampsBehind = false;
+    // Events came while the panel was hidden; it shows them as it is shown.
+    bool behindWhileHidden = false;
     // What the connection poll saw last: a board seen again is read again.
     bool polledConnected = false;
 

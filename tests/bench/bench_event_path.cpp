@@ -13,11 +13,13 @@
 // the screen update that shows that event's words (or newer ones) on the
 // visible panel (-1 when no update showed an event of the run). gui_cpu_pct
 // is the window thread's share of a core, process_cpu_pct that of the whole
-// program with the library's threads.
+// program with the library's threads. repaints_per_s_per_board counts the
+// screen updates of the panel in front; panels behind other tabs draw nothing
+// until they are shown.
 // timer_late_max_ms is how late a 10 ms timer of the window fired at worst;
 // open_attempts (network) how many opens the 16 streaming boards took.
-// At the end the events are stopped and every panel must show the last words
-// its callback got (last_words_shown; the program then exits non-zero).
+// At the end the events are stopped, each panel is brought to the front and
+// must show the last words its callback got (last_words_shown; the program then exits non-zero).
 // Each case runs with the panels' event records off and on, one after the
 // other, so that the difference of gui_us_per_event is what recording costs
 // the window's thread. The fake build's last line
@@ -227,9 +229,9 @@ Result runCase(int boards, int rate, bool log, int seconds)
     const double busyS = wall.nsecsElapsed() / 1e9;
     const long rssAfter = residentKb();
     window.afterUpdate = nullptr;
-    int repaints = 0;
-    for (int b = 0; b < boards; ++b)
-        repaints += frameChanges[b];
+    // Panels behind other tabs draw nothing until they are shown: the screen
+    // updates are those of the panel in front.
+    const int repaints = frameChanges[window.currentIndex()];
 
     // Whatever is still on its way: the library's last callbacks, the queue
     // behind them, the repaint after them.
@@ -253,7 +255,7 @@ Result runCase(int boards, int rate, bool log, int seconds)
                                    : latenciesMs[std::min(latenciesMs.size() - 1, size_t(p * latenciesMs.size()))];
     };
     result.eventsPerS = events / elapsedS;
-    result.repaintsPerSPerBoard = repaints / elapsedS / boards;
+    result.repaintsPerSPerBoard = repaints / elapsedS;
     result.p50Ms = percentile(0.5);
     result.p99Ms = percentile(0.99);
     result.guiCpuPct = 100.0 * cpu / 1e9 / busyS;

@@ -215,8 +215,10 @@ private slots:
         for (int i = 0; i < 15; ++i)
             QCOMPARE(w.panel(i)->comno, i < 3 ? i : i + 1);
         boards.command("input 1 1");
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16; ++i) {
+            w.probe.tabs()->setCurrentIndex(i); // a panel behind another tab shows nothing new
             QTRY_COMPARE(field(w.panel(i), "lineEditFrameNo"), QString("1"));
+        }
     }
 };
 

@@ -84,8 +84,7 @@ void TestPanelEventLog::boardEventsAreRecorded()
     fakeboard::fireEvent(0, 0, 0x1, 0, 0x1, 0, 3); // nothing changed
     fakeboard::fireEvent(0, 0, 0x0, 0, 0x1, 0, 6); // frames 4 and 5 went missing
     fakeboard::flushEvents();
-    QTRY_COMPARE(PanelProbe{*panel}.text("lineEditFrameNo"), QStringLiteral("6"));
-    QCOMPARE(described(*panel), (QStringList{"Input 0=1", "Output 98=1", "Gap: 2 events missed", "Input 0=0"}));
+    QTRY_COMPARE(described(*panel), (QStringList{"Input 0=1", "Output 98=1", "Gap: 2 events missed", "Input 0=0"}));
 }
 
 void TestPanelEventLog::clicksAreRecordedWithTheirResult_data()

@@ -220,6 +220,8 @@ void TestPanelLiveView::lampsShowOnlyTheSelectedGroup()
     QCOMPARE(probe.child<QComboBox>("comboBoxGroupNo")->currentIndex(), selected);
 }
 
+// A panel in a background tab schedules no screen update; it shows the
+// latest event as it comes to the front, and runs as before from then on.
 void TestPanelLiveView::hiddenPanelShowsLatestWordsWhenShown()
 {
     auto panel = openPanel();
@@ -227,11 +229,26 @@ void TestPanelLiveView::hiddenPanelShowsLatestWordsWhenShown()
     fakeboard::fireEvent(0, 0, 0x1u, 0x2u, 0, 0, 1);
     fakeboard::fireEvent(0, 0, 0x7u, 0x8u, 0, 0, 2);
     fakeboard::flushEvents();
-    QTRY_COMPARE(probe.text("lineEditFrameNo"), QStringLiteral("2"));
+    QTest::qWait(50);
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("0"));
+    QCOMPARE(probe.inputLamps(), 0u);
 
     panel->show();
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("2"));
     QCOMPARE(probe.inputLamps(), 0x7u);
     QCOMPARE(probe.outputLamps(), 0x8u);
+
+    panel->hide();
+    fakeboard::fireEvent(0, 0, 0x3u, 0x4u, 0, 0, 3);
+    fakeboard::flushEvents();
+    QTest::qWait(50);
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("2"));
+    panel->show();
+    QCOMPARE(probe.text("lineEditFrameNo"), QStringLiteral("3"));
+    QCOMPARE(probe.inputLamps(), 0x3u);
+    fakeboard::fireEvent(0, 0, 0x5u, 0x6u, 0, 0, 4);
+    QTRY_COMPARE(probe.text("lineEditFrameNo"), QStringLiteral("4"));
+    QCOMPARE(probe.inputLamps(), 0x5u);
 }
 
 void TestPanelLiveView::groupChangeReadsTheGroupOnlyWhenVisible()

@@ -17,6 +17,7 @@ export XDG_CONFIG_HOME=$config XDG_RUNTIME_DIR=$config
 echo "machine cpus=$(nproc) cpu=\"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)\" mem_kb=$(awk '/MemTotal/ {print $2}' /proc/meminfo)"
 "$bin/bench_event_path" 2>/dev/null
 "$bin/bench_event_path_net" 2>/dev/null || true   # its lines say last_words_shown=no
+"$bin/bench_queued_signal" 2>/dev/null
 "$bin/bench_roundtrip" 2>/dev/null
 "$bin/bench_cli" 2>/dev/null
 "$bin/bench_vboard" 2>/dev/null | grep -E '^[a-z_]+ [a-z_]+='

@@ -48,6 +48,9 @@ void TestLedWidget::lampLooksAsItsStyleSheetDraws()
     QFETCH(bool, lit);
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
+    // Both on whole device pixels also at a scale of 1.5.
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     auto *styled = new QLabel;
     styled->setStyleSheet(QLatin1String(lit ? LampStyle::lit : LampStyle::unlit));
     auto *lamp = new LedButton(false);
@@ -61,8 +64,12 @@ void TestLedWidget::lampLooksAsItsStyleSheetDraws()
     QCOMPARE(lamp->sizeHint().boundedTo(lamp->maximumSize()), styled->size());
     QCOMPARE(lamp->y(), styled->y());
     const QImage shot = window.grab().toImage();
-    const QImage drawn = shot.copy(lamp->geometry());
-    const QImage expected = shot.copy(styled->geometry());
+    const qreal ratio = shot.devicePixelRatio();
+    const auto inPixels = [ratio](const QRect &r) {
+        return QRect((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+    };
+    const QImage drawn = shot.copy(inPixels(lamp->geometry()));
+    const QImage expected = shot.copy(inPixels(styled->geometry()));
     int differing = 0;
     for (int y = 0; y < expected.height(); ++y) {
         for (int x = 0; x < expected.width(); ++x) {

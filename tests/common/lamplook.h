@@ -4,12 +4,10 @@
 #include "lampimage.h"
 #include "ledbutton.h"
 
-inline bool showsLit(const LedButton *lamp)
+inline bool showsLook(const LedButton *lamp, bool lit)
 {
-    return lamp->pixmap(Qt::ReturnByValue).toImage() == lampImage(true).toImage();
+    return lamp->pixmap(Qt::ReturnByValue).toImage() == lampImage(lit).toImage();
 }
 
-inline bool showsUnlit(const LedButton *lamp)
-{
-    return lamp->pixmap(Qt::ReturnByValue).toImage() == lampImage(false).toImage();
-}
+inline bool showsLit(const LedButton *lamp) { return showsLook(lamp, true); }
+inline bool showsUnlit(const LedButton *lamp) { return showsLook(lamp, false); }

@@ -3,6 +3,7 @@
 // numbers that refused opens give back, writes the library or the board refuses, and a board
 // replaced while it was away.
 #include "boarderrortext.h"
+#include "lamplook.h"
 #include "ledbutton.h"
 #include "ledwidget.h"
 #include "loopbackport.h"
@@ -33,10 +34,7 @@ class MainWindowRealTest : public QObject
         auto *layout = panel->findChild<QGridLayout *>(QString::fromLatin1(grid));
         return qobject_cast<LedWidget *>(layout->itemAtPosition(i / 8, i % 8)->widget());
     }
-    static bool lit(ZIRVOWidget *panel, const char *grid, int i)
-    {
-        return lamp(panel, grid, i)->ledButton->isChecked();
-    }
+    static bool lit(ZIRVOWidget *panel, const char *grid, int i) { return showsLit(lamp(panel, grid, i)->ledButton); }
     static QString field(ZIRVOWidget *panel, const char *name)
     {
         return panel->findChild<QLineEdit *>(QString::fromLatin1(name))->text();

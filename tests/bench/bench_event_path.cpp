@@ -26,6 +26,7 @@
 //   event_record rows_limit=… events=… ns_per_event=…
 // times the record alone, full and dropping its oldest rows.
 // BENCH_SECONDS sets the time of each case (3 s by default).
+#include "benchtiming.h"
 #include "eventrecord.h"
 #include "eventsource.h"
 #include "ledbutton.h"
@@ -51,28 +52,12 @@
 
 namespace {
 
-// Runs the event loop as a program does. QTest::qWait would sleep 10 ms between
-// its passes over the queue, which adds up to 10 ms to every measured latency.
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Runs the event loop until everything posted so far has been handled.
 void drainPostedEvents()
 {
     QEventLoop loop;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     loop.exec();
-}
-
-qint64 cpuNs(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 long residentKb()
@@ -294,7 +279,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 3;
+    const int seconds = benchSeconds(3);
     const std::unique_ptr<EventSource> kind = makeEventSource();
     // "bench_event_path BOARDS RATE [on|off]" runs that one case, e.g. under a profiler.
     std::vector<int> boardCounts = kind->defaultBoardCounts(), rates = kind->defaultRates();

@@ -12,6 +12,7 @@
 // is what the panel shows at the end, connected_pct the share of the run it
 // showed "Connected". The board library is the one the loader finds: this
 // build's, or another through LD_LIBRARY_PATH.
+#include "benchtiming.h"
 #include "boardconnection.h"
 #include "mainwindow.h"
 #include "vboardprocess.h"
@@ -100,7 +101,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     qRegisterMetaType<std::shared_ptr<std::atomic<bool>>>("std::shared_ptr<std::atomic<bool>>");
-    const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 10;
+    const int seconds = benchSeconds(10);
 
     VboardProcess board;
     if (!board.start({"--net", QStringLiteral("127.0.0.1:0,inputs=random,rate=%1").arg(kFloodRate)})) {

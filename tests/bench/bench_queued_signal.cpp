@@ -6,15 +6,14 @@
 //   queued_signal events_per_s=… burst_us=… gui_cpu_pct=… gui_us_per_event=… seconds=…
 // BENCH_SECONDS sets the time of each case (3 s by default); arguments give
 // the event rates (16000 and 160000 by default: 16 boards at 1 and 10 kHz).
+#include "benchtiming.h"
+
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -30,20 +29,6 @@ signals:
     void boardEvent(unsigned short comno, unsigned short group, unsigned int inputs, unsigned int outputs,
                     unsigned int inputsLast, unsigned int outputsLast, unsigned char frame);
 };
-
-double threadCpuS()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void runCase(int rate, int seconds)
 {
@@ -70,9 +55,9 @@ void runCase(int rate, int seconds)
     });
     runEventLoop(500); // settle
     const long takenBefore = taken;
-    const double cpuBefore = threadCpuS();
+    const qint64 cpuBefore = cpuNs(CLOCK_THREAD_CPUTIME_ID);
     runEventLoop(seconds * 1000);
-    const double cpuS = threadCpuS() - cpuBefore;
+    const double cpuS = (cpuNs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore) / 1e9;
     const long events = taken - takenBefore;
     stop = true;
     library.join();
@@ -88,7 +73,7 @@ void runCase(int rate, int seconds)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 3;
+    const int seconds = benchSeconds(3);
     std::vector<int> rates;
     for (int i = 1; i < argc; ++i)
         rates.push_back(std::atoi(argv[i]));

@@ -331,16 +331,23 @@ void BoardConnection::deliverQueued()
         delivering_.swap(queue_);
         roomFreed_.notify_all();
     }
+    if (delivering_.empty())
+        return;
+    // Nobody reads the channel while the callback runs unless a caller does:
+    // a slow callback is no silence of the board's.
+    inDelivery_ = true;
     for (const BoardEvent &event : delivering_) {
         // Taken per call, so that removing the callback waits for one call, not a burst.
         std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
         if (!callback_ || stopping_)
-            return;
+            break;
         ++callbackDepth;
         callback_(user_, comno_, event.group, event.now.inputs, event.now.outputs, event.before.inputs,
                   event.before.outputs, event.frame);
         --callbackDepth;
     }
+    lastHeardNs_ = nowNs(); // its silence counts from now, as after a pause
+    inDelivery_ = false;
 }
 
 void BoardConnection::setCallback(ZIR_VO_CALLBACK callback, void *user)
@@ -364,7 +371,10 @@ uint64_t BoardConnection::unmatchedAnswers() const
     return answers_.unmatched();
 }
 
-bool BoardConnection::lost() const { return !channelUp_ || msSince(lastHeardNs_) >= timeouts::kSilenceLostMs; }
+bool BoardConnection::lost() const
+{
+    return !channelUp_ || (!inDelivery_ && msSince(lastHeardNs_) >= timeouts::kSilenceLostMs);
+}
 
 void BoardConnection::handlePayload(const std::vector<uint8_t> &payload)
 {

@@ -58,7 +58,8 @@ constexpr std::size_t kReadChunkBytes = 16 * 1024;
 
 // The board counts as connected while all of these hold: its channel is open
 // and it answered as a board on it (identity, frame and group words: see
-// boardsnapshot.h), it was heard within kSilenceLostMs, it answered within
+// boardsnapshot.h), it was heard within kSilenceLostMs (time spent in its
+// callback, with the channel unread, is not silence), it answered within
 // kUnansweredMs, and its latest answer came within kRequestMs with no request
 // overdue, so that a board whose answers queue behind a flood of events (or a
 // callback too slow for them) is not shown as fine. A lost board's
@@ -168,6 +169,7 @@ private:
     std::size_t queuePeak_ = 0;
 
     std::atomic<int64_t> lastHeardNs_{0};  // any frame
+    std::atomic<bool> inDelivery_{false};  // the loop runs the callback: silence is not counted
     std::atomic<int64_t> lastAnswerNs_{0}; // an answer to a request or ping
     std::atomic<bool> servedInTime_{false};
     std::atomic<int64_t> nextReconnectNs_{0};

@@ -708,13 +708,18 @@ private slots:
         QVERIFY(serve());
         QCOMPARE(open(), ZIRVO_OK);
         QCOMPARE(iolb_board_setcallback(0, &EventLog::record, &log), ZIRVO_OK);
-        for (int round = 0; round < 5; ++round) {
+        const int cuts = 5;
+        for (int round = 0; round < cuts; ++round) {
             board.command("garbage 700");
             board.command("cut");
         }
         board.command("input 9 1");
+        // Garbage alone never makes a frame, but a cut frame completed by the
+        // garbage after it passes the 8-bit checksum one time in 256: at most
+        // one such event per cut, and the real one comes last.
         QTRY_VERIFY(log.count > 0);
-        QCOMPARE(log.snapshot().back().inputs, 1u << 9);
+        QTRY_COMPARE(log.snapshot().back().inputs, 1u << 9);
+        QVERIFY(log.count <= cuts + 1);
         QCOMPARE(iolb_write_outbit(0, 4, 1), ZIRVO_OK);
         QCOMPARE(iolb_read_outbit(0, 4), 1);
         QVERIFY(iolb_board_isconnected(0));
